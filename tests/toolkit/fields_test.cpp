@@ -1,0 +1,2 @@
+// Placeholder until the fields tests land.
+#include <gtest/gtest.h>

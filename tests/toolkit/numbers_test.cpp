@@ -1,0 +1,2 @@
+// Placeholder until the numbers tests land.
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+// Delimited fields, search, replace, substrings and trimming.
+#include "toolkit/fields.h"

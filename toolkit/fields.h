@@ -1,0 +1,31 @@
+// Delimited fields, search, replace, substrings and trimming on byte strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace toolkit {
+
+// Texts are byte strings (any byte, NUL included); positions are 1-based and 0
+// means "not found". An empty delimiter selects the comma-and-quote default mode.
+int32_t ParseCount(std::string_view text, std::string_view delimiter = {});
+std::string ParseField(std::string_view text, std::string_view delimiter, int32_t index);
+std::vector<std::string> ParseAll(std::string_view text, std::string_view delimiter = {});
+
+// start > 0 searches forward from start; start < 0 finds the last occurrence
+// that ends at or before byte Length + start + 1.
+int32_t FindText(int32_t start, std::string_view text, std::string_view pattern);
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement);
+std::string RemoveAll(std::string_view text, std::string_view pattern);
+std::string Substring(std::string_view text, int32_t start, int32_t count);
+std::string TrimLeadingSpaces(std::string_view text);
+std::string TrimTrailingSpaces(std::string_view text);
+std::string TrimSpaces(std::string_view text);
+bool TextEquals(std::string_view a, std::string_view b);
+bool IsEmpty(std::string_view text);
+int32_t Length(std::string_view text);
+
+}  // namespace toolkit

@@ -1,0 +1,2 @@
+// Numbers read from and written as text.
+#include "toolkit/numbers.h"
