@@ -1,0 +1,16 @@
+// Embeds a picture file as hex text in place of its "#PICTUREname#" markers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace report {
+
+// The whole file as upper-case hex digit pairs, or empty when it cannot be read or is empty.
+std::string ReadFileAsHex(std::string_view path);
+
+// Returns the template with every marker of name, with the RTF around it, replaced by
+// the picture group of the file at path; unchanged when the file gives no hex text.
+std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path);
+
+}  // namespace report
