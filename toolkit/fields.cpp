@@ -1,2 +1,197 @@
 // Delimited fields, search, replace, substrings and trimming.
 #include "toolkit/fields.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+namespace toolkit {
+namespace {
+
+// Positions are 32-bit, so no text may grow beyond what they can address.
+constexpr std::size_t kMaxTextLength = std::numeric_limits<int32_t>::max();
+
+std::string MakeText(std::string_view piece) {
+  if (piece.size() > kMaxTextLength) throw std::bad_alloc();
+  return std::string(piece);
+}
+
+std::string_view TrimLeading(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+// Reads the fields of a text one by one, in either mode. Every field is a
+// contiguous piece of the text, so nothing is copied until a caller keeps it.
+class FieldReader {
+ public:
+  FieldReader(std::string_view text, std::string_view delimiter)
+      : text_(text), delimiter_(delimiter) {}
+
+  // True until the last field has been read; a text always has at least one.
+  bool HasMore() const { return has_more_; }
+
+  std::string_view Next() { return delimiter_.empty() ? NextDefault() : NextDelimited(); }
+
+ private:
+  std::string_view NextDelimited() {
+    const std::size_t found = text_.find(delimiter_, pos_);
+    if (found == std::string_view::npos) return Last(text_.substr(pos_));
+    const std::string_view field = text_.substr(pos_, found - pos_);
+    pos_ = found + delimiter_.size();
+    return field;
+  }
+
+  // Comma-separated values: leading spaces skipped, a quoted field taken up to
+  // the next quote with the rest up to the comma dropped, an unquoted field
+  // taken up to the comma without its trailing spaces.
+  std::string_view NextDefault() {
+    pos_ = std::min(text_.find_first_not_of(' ', pos_), text_.size());
+    if (pos_ == text_.size()) return Last({});
+    if (text_[pos_] == '"') {
+      const std::size_t open = pos_ + 1;
+      const std::size_t close = text_.find('"', open);
+      if (close == std::string_view::npos) return Last(text_.substr(open));
+      const std::string_view field = text_.substr(open, close - open);
+      const std::size_t comma = text_.find(',', close + 1);
+      if (comma == std::string_view::npos) return Last(field);
+      pos_ = comma + 1;
+      return field;
+    }
+    const std::size_t comma = text_.find(',', pos_);
+    const std::string_view field = TrimTrailing(text_.substr(pos_, comma - pos_));
+    if (comma == std::string_view::npos) return Last(field);
+    pos_ = comma + 1;
+    return field;
+  }
+
+  std::string_view Last(std::string_view field) {
+    has_more_ = false;
+    return field;
+  }
+
+  std::string_view text_;
+  std::string_view delimiter_;
+  std::size_t pos_ = 0;
+  bool has_more_ = true;
+};
+
+}  // namespace
+
+int32_t ParseCount(std::string_view text, std::string_view delimiter) {
+  FieldReader reader(text, delimiter);
+  int32_t count = 0;
+  while (reader.HasMore()) {
+    reader.Next();
+    ++count;
+  }
+  return count;
+}
+
+std::string ParseField(std::string_view text, std::string_view delimiter, int32_t index) {
+  int64_t wanted = index;
+  if (wanted < 0) wanted += int64_t{ParseCount(text, delimiter)} + 1;
+  if (wanted < 1) return {};
+  FieldReader reader(text, delimiter);
+  for (int64_t i = 1; reader.HasMore(); ++i) {
+    const std::string_view field = reader.Next();
+    if (i == wanted) return MakeText(field);
+  }
+  return {};
+}
+
+std::vector<std::string> ParseAll(std::string_view text, std::string_view delimiter) {
+  std::vector<std::string> fields;
+  FieldReader reader(text, delimiter);
+  while (reader.HasMore()) fields.push_back(MakeText(reader.Next()));
+  return fields;
+}
+
+int32_t FindText(int32_t start, std::string_view text, std::string_view pattern) {
+  if (start == 0 || text.empty()) return 0;
+  const int64_t length = static_cast<int64_t>(text.size());
+  if (start > 0) {
+    if (pattern.empty()) return start;
+    if (start > length) return 0;
+    const std::size_t found = text.find(pattern, static_cast<std::size_t>(start - 1));
+    return found == std::string_view::npos ? 0 : static_cast<int32_t>(found + 1);
+  }
+  // Backward: the last occurrence whose last byte is at or before byte E.
+  const int64_t end = length + start + 1;
+  if (end < 1) return 0;
+  if (pattern.empty()) return static_cast<int32_t>(end);
+  const std::size_t found = text.substr(0, static_cast<std::size_t>(end)).rfind(pattern);
+  return found == std::string_view::npos ? 0 : static_cast<int32_t>(found + 1);
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
+  if (pattern.empty() || pattern.size() > text.size()) return MakeText(text);
+  std::size_t count = 0;
+  for (std::size_t at = text.find(pattern); at != std::string_view::npos;
+       at = text.find(pattern, at + pattern.size())) {
+    ++count;
+  }
+  if (count == 0) return MakeText(text);
+
+  // Work out the final length without overflow before asking for the buffer.
+  std::size_t length;
+  if (replacement.size() >= pattern.size()) {
+    const std::size_t growth = replacement.size() - pattern.size();
+    const std::size_t room = kMaxTextLength - std::min(text.size(), kMaxTextLength);
+    if (growth != 0 && count > room / growth) throw std::bad_alloc();
+    length = text.size() + count * growth;
+  } else {
+    length = text.size() - count * (pattern.size() - replacement.size());
+  }
+  if (length > kMaxTextLength) throw std::bad_alloc();
+
+  std::string result;
+  result.reserve(length);
+  std::size_t from = 0;
+  for (std::size_t at = text.find(pattern); at != std::string_view::npos;
+       at = text.find(pattern, from)) {
+    result.append(text.substr(from, at - from));
+    result.append(replacement);
+    from = at + pattern.size();
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
+std::string RemoveAll(std::string_view text, std::string_view pattern) {
+  return ReplaceAll(text, pattern, {});
+}
+
+std::string Substring(std::string_view text, int32_t start, int32_t count) {
+  const int64_t length = static_cast<int64_t>(text.size());
+  int64_t first = start;
+  if (first == 0) return {};
+  if (first < 0) first += length + 1;
+  if (first < 1 || first > length) return {};
+  // A negative count is taken from the whole length, not from what follows start.
+  int64_t wanted = count;
+  if (wanted < 0) wanted = length + wanted < 0 ? length : length + wanted;
+  const int64_t available = length - first + 1;
+  return MakeText(text.substr(static_cast<std::size_t>(first - 1),
+                              static_cast<std::size_t>(std::min(wanted, available))));
+}
+
+std::string TrimLeadingSpaces(std::string_view text) { return MakeText(TrimLeading(text)); }
+
+std::string TrimTrailingSpaces(std::string_view text) { return MakeText(TrimTrailing(text)); }
+
+std::string TrimSpaces(std::string_view text) { return MakeText(TrimTrailing(TrimLeading(text))); }
+
+bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
+
+bool IsEmpty(std::string_view text) { return text.empty(); }
+
+int32_t Length(std::string_view text) { return static_cast<int32_t>(text.size()); }
+
+}  // namespace toolkit

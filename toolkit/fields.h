@@ -10,6 +10,10 @@ namespace toolkit {
 
 // Texts are byte strings (any byte, NUL included); positions are 1-based and 0
 // means "not found". An empty delimiter selects the comma-and-quote default mode.
+// Out-of-range arguments give the empty text or 0. Exhausted memory is the only
+// failure: std::bad_alloc propagates to the caller, and a result that would be
+// longer than 2^31-1 bytes (beyond what a position can address) throws
+// std::bad_alloc instead of being built.
 int32_t ParseCount(std::string_view text, std::string_view delimiter = {});
 std::string ParseField(std::string_view text, std::string_view delimiter, int32_t index);
 std::vector<std::string> ParseAll(std::string_view text, std::string_view delimiter = {});

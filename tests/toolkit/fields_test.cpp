@@ -1,2 +1,265 @@
-// Placeholder until the fields tests land.
+// Tests of delimited fields, search, replace, substrings and trimming.
+#include "toolkit/fields.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace toolkit {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
+
+struct FieldsCase {
+  std::string text;
+  std::string delimiter;
+  std::vector<std::string> fields;
+};
+
+// Checks the count, the whole list, and every index from both ends and just
+// beyond them, so ParseField and ParseAll are held to the same reading.
+void ExpectFields(const FieldsCase& c) {
+  SCOPED_TRACE("text \"" + c.text + "\" delimiter \"" + c.delimiter + "\"");
+  const int32_t count = static_cast<int32_t>(c.fields.size());
+  EXPECT_EQ(ParseCount(c.text, c.delimiter), count);
+  EXPECT_EQ(ParseAll(c.text, c.delimiter), c.fields);
+  for (int32_t i = 1; i <= count; ++i) {
+    EXPECT_EQ(ParseField(c.text, c.delimiter, i), c.fields[i - 1]) << "index " << i;
+    EXPECT_EQ(ParseField(c.text, c.delimiter, -i), c.fields[count - i]) << "index " << -i;
+  }
+  for (int32_t out : {0, count + 1, -count - 1, kMinInt, kMaxInt}) {
+    EXPECT_EQ(ParseField(c.text, c.delimiter, out), "") << "index " << out;
+  }
+}
+
+TEST(ParseFields, WithDelimiter) {
+  const FieldsCase cases[] = {
+      {"", "\r\n", {""}},
+      {"a\r\nb\r\n", "\r\n", {"a", "b", ""}},
+      {"a:b:c", ":", {"a", "b", "c"}},
+      {"aaa", "aa", {"", "a"}},
+      {"a, b", ", ", {"a", "b"}},
+      // A delimiter is matched whole, never as a set of single bytes.
+      {"a\rb\nc\r\nd", "\r\n", {"a\rb\nc", "d"}},
+      {"ab", "abc", {"ab"}},
+      {":a:", ":", {"", "a", ""}},
+      // Quotes and spaces mean nothing here.
+      {" \"x:y\" : z ", ":", {" \"x", "y\" ", " z "}},
+      {"a\0b\0\0c"s, "\0"s, {"a", "b", "", "c"}},
+      {"k\0v:w"s, ":", {"k\0v"s, "w"}},
+  };
+  for (const FieldsCase& c : cases) ExpectFields(c);
+}
+
+TEST(ParseFields, DefaultMode) {
+  const FieldsCase cases[] = {
+      {"", "", {""}},
+      {"   ", "", {""}},
+      {"a,b", "", {"a", "b"}},
+      {" a , \"b,c\" x, d ", "", {"a", "b,c", "d"}},
+      {"\"a\"\"b\",c", "", {"a", "c"}},
+      {"a,,b", "", {"a", "", "b"}},
+      {",a", "", {"", "a"}},
+      {"a,", "", {"a", ""}},
+      {"a,   ", "", {"a", ""}},
+      {"\"a\",", "", {"a", ""}},
+      {"\"a,b", "", {"a,b"}},
+      {"a\"b,c\"", "", {"a\"b", "c\""}},
+      {"  \"  q  \"  ,  r  ", "", {"  q  ", "r"}},
+      {"x\tq ,y", "", {"x\tq", "y"}},
+      {"\"a\" tail", "", {"a"}},
+      {"\"\",\"\"", "", {"", ""}},
+      {"a\r\n ,\0b"s, "", {"a\r\n", "\0b"s}},
+  };
+  for (const FieldsCase& c : cases) ExpectFields(c);
+}
+
+TEST(ParseFields, DefaultDelimiterArgument) {
+  EXPECT_EQ(ParseCount(" a , \"b,c\" x, d "), 3);
+  EXPECT_EQ(ParseAll("a,b"), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(FindText, Table) {
+  struct Case {
+    int32_t start;
+    std::string text;
+    std::string pattern;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {1, "abcdefghij", "cdef", 3},
+      {3, "abcdefghij", "cdef", 3},
+      {4, "abcdefghij", "cdef", 0},
+      {10, "abcdefghij", "j", 10},
+      {11, "abcdefghij", "j", 0},
+      {-1, "abcdefghij", "cdef", 3},
+      {-5, "abcdefghij", "cdef", 3},
+      {-6, "abcdefghij", "cdef", 0},
+      {-8, "abcdefghij", "abc", 1},
+      {-9, "abcdefghij", "abc", 0},
+      {-10, "abcdefghij", "a", 1},
+      {-11, "abcdefghij", "a", 0},
+      {-1, "abcabc", "bc", 5},
+      {-2, "abcabc", "bc", 2},
+      {-1, "aaa", "aa", 2},
+      {0, "abc", "b", 0},
+      {5, "abc", "", 5},
+      {-1, "abc", "", 3},
+      {-4, "abc", "", 0},
+      {1, "", "", 0},
+      {1, "", "a", 0},
+      {-1, "", "a", 0},
+      {1, "ab", "abc", 0},
+      {-1, "ab", "abc", 0},
+      {2, "abab", "ab", 3},
+      {-2, "xx}yy}", "}", 3},
+      {1, "a\0b\0c"s, "\0c"s, 4},
+      {-1, "\0a\0a"s, "\0"s, 3},
+      {kMaxInt, "abc", "", kMaxInt},
+      {kMaxInt, "abc", "c", 0},
+      {kMinInt, "abc", "a", 0},
+      {kMinInt, "abc", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindText(c.start, c.text, c.pattern), c.result)
+        << "start " << c.start << " text \"" << c.text << "\" pattern \"" << c.pattern << "\"";
+  }
+}
+
+TEST(ReplaceAll, Table) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    std::string replacement;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"#a# #a#", "#a#", "1", "1 1"},
+      {"aaa", "aa", "b", "ba"},
+      {"xax", "a", "aa", "xaax"},
+      {"a", "a", "", ""},
+      {"abc", "", "x", "abc"},
+      {"ab", "abc", "x", "ab"},
+      {"", "a", "x", ""},
+      {"abc", "z", "x", "abc"},
+      {"#v##v#", "#v#", "#v#!", "#v#!#v#!"},
+      {"a\0b\0"s, "\0"s, "--", "a--b--"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceAll(c.text, c.pattern, c.replacement), c.result)
+        << "text \"" << c.text << "\" pattern \"" << c.pattern << "\"";
+  }
+}
+
+TEST(RemoveAll, Table) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"a\\par b\\par", "\\par", "a b"},
+      {"abc", "", "abc"},
+      {"ab", "abc", "ab"},
+      {"aaa", "aa", "a"},
+      {"", "x", ""},
+      {"\\par\\par", "\\par", ""},
+      {"x\0y"s, "\0"s, "xy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RemoveAll(c.text, c.pattern), c.result) << "text \"" << c.text << "\"";
+  }
+}
+
+// A template full of picture text is large; every occurrence must still be
+// replaced exactly once, with the text between them kept.
+TEST(ReplaceAll, ManyOccurrencesInALargeText) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) {
+    text += "0A#p#";
+    expected += "0A<pic>";
+  }
+  EXPECT_EQ(ReplaceAll(text, "#p#", "<pic>"), expected);
+  EXPECT_EQ(RemoveAll(text, "#p#").size(), 200000u);
+}
+
+// Positions are 32-bit: a result beyond 2^31-1 bytes is refused as exhausted
+// memory before any buffer is asked for.
+TEST(ReplaceAll, ResultTooLongThrowsBadAlloc) {
+  const std::string text(1 << 20, 'a');
+  const std::string replacement(4096, 'b');
+  EXPECT_THROW(ReplaceAll(text, "a", replacement), std::bad_alloc);
+  const std::string pairs(1 << 20, 'a');
+  EXPECT_THROW(ReplaceAll(pairs, "aa", std::string(8192, 'c')), std::bad_alloc);
+}
+
+TEST(Substring, Table) {
+  struct Case {
+    std::string text;
+    int32_t start;
+    int32_t count;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"abcdef", 1, 3, "abc"},
+      {"abcdef", 0, 3, ""},
+      {"abcdef", -2, 5, "ef"},
+      {"abcdef", -6, 2, "ab"},
+      {"abcdef", -7, 2, ""},
+      {"abcdef", 6, 5, "f"},
+      {"abcdef", 7, 1, ""},
+      {"abcdef", 1, 0, ""},
+      {"abcdef", 1, -1, "abcde"},
+      {"abcdef", 3, -1, "cdef"},
+      {"abcdef", 1, -6, ""},
+      {"abcdef", 1, -7, "abcdef"},
+      {"abcdef", 2, -7, "bcdef"},
+      {"", 1, 1, ""},
+      {"abcdef", 2, kMaxInt, "bcdef"},
+      {"abcdef", kMinInt, 1, ""},
+      {"abcdef", kMaxInt, 1, ""},
+      {"abcdef", 1, kMinInt, "abcdef"},
+      {"a\0b"s, 2, 2, "\0b"s},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Substring(c.text, c.start, c.count), c.result)
+        << "start " << c.start << " count " << c.count;
+  }
+}
+
+TEST(Trim, OnlySpaceBytes) {
+  EXPECT_EQ(TrimLeadingSpaces("  a b  "), "a b  ");
+  EXPECT_EQ(TrimTrailingSpaces("  a b  "), "  a b");
+  EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+  EXPECT_EQ(TrimSpaces("\ta "), "\ta");
+  EXPECT_EQ(TrimSpaces(" \r\n "), "\r\n");
+  for (const char* spaces : {"", "    "}) {
+    EXPECT_EQ(TrimLeadingSpaces(spaces), "");
+    EXPECT_EQ(TrimTrailingSpaces(spaces), "");
+    EXPECT_EQ(TrimSpaces(spaces), "");
+  }
+  EXPECT_EQ(TrimSpaces(" \0 "s), "\0"s);
+}
+
+TEST(SmallTests, EqualsEmptyLength) {
+  EXPECT_TRUE(IsEmpty(""));
+  EXPECT_FALSE(IsEmpty(" "));
+  EXPECT_FALSE(IsEmpty("\0"s));
+  EXPECT_FALSE(TextEquals("Table", "TABLE"));
+  EXPECT_TRUE(TextEquals("a\0b"s, "a\0b"s));
+  EXPECT_FALSE(TextEquals("a\0b"s, "a\0c"s));
+  EXPECT_FALSE(TextEquals("a", "a\0"s));
+  EXPECT_EQ(Length(""), 0);
+  EXPECT_EQ(Length("a\0b"s), 3);
+}
+
+}  // namespace
+}  // namespace toolkit
