@@ -1,0 +1,22 @@
+// The offset state in its two forms, cartesian and polar, and the conversions between them.
+#pragma once
+
+namespace offset {
+
+// One offset per loaded library; the dialog edits it and the export fills and reads it.
+struct OffsetState {
+  double X = 0;
+  double Y = 0;
+  double Angle = 0;     // degrees from +X towards +Y; [0, 360) after PolarFromCartesian
+  double Distance = 0;  // >= 0 after PolarFromCartesian
+};
+
+// Process-wide and unlocked: calls of the export must not overlap.
+extern OffsetState state;
+
+// Reads X and Y, writes Distance and Angle.
+void PolarFromCartesian();
+// Reads Angle and Distance, writes X and Y.
+void CartesianFromPolar();
+
+}  // namespace offset
