@@ -1,0 +1,120 @@
+// The run driver: checks the three names, walks the data lines and writes the report.
+#include "report/driver.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "report/embed_picture.h"
+#include "report/expand_table.h"
+#include "report/file_access.h"
+#include "report/fill_field.h"
+#include "report/platform/file_system.h"
+#include "report/rtf_balance.h"
+#include "toolkit/fields.h"
+#include "toolkit/numbers.h"
+
+namespace report {
+namespace {
+
+constexpr size_t kLongestPath = 260;
+
+bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// Hands one line to its operation; returns how many of the following lines it used up.
+int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index) {
+  const std::string_view line = lines[index];
+  const std::string kind = toolkit::ParseField(line, ":", 1);
+  if (toolkit::TextEquals(kind, "") || toolkit::TextEquals(kind, "#")) return 0;
+
+  if (toolkit::TextEquals(kind, "TABLE")) {
+    int32_t count = toolkit::RoundToInteger(toolkit::TextToNumber(toolkit::ParseField(line, ":", 3)));
+    if (count == 0) return 0;
+    // A negative count, or one beyond 32 bits (which rounds to the lowest value), takes no rows.
+    const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
+    count = count < 0 ? 0 : toolkit::RoundToInteger(toolkit::MinOf(count, lines_after));
+    // Out of memory the table does nothing, but its rows are still passed over.
+    try {
+      const auto first = lines.begin() + static_cast<std::ptrdiff_t>(index) + 1;
+      const std::vector<std::string> rows(first, first + count);
+      const std::string name = toolkit::TrimSpaces(toolkit::ParseField(line, ":", 2));
+      // Without a name the rows are not taken: they are handled as lines of their own.
+      if (toolkit::IsEmpty(name)) return 0;
+      templ = ExpandTable(std::move(templ), name, rows);
+    } catch (const std::bad_alloc&) {
+    }
+    return count;
+  }
+
+  if (toolkit::TextEquals(kind, "PICTURE")) {
+    const std::string name = toolkit::TrimSpaces(toolkit::ParseField(line, ":", 2));
+    if (toolkit::IsEmpty(name)) return 0;
+    // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
+    // without a colon stands as it is.
+    std::string path = toolkit::ParseField(line, ":", 3);
+    const std::string rest = toolkit::ParseField(line, ":", 4);
+    if (!toolkit::IsEmpty(rest)) path += ":" + rest;
+    templ = EmbedPicture(std::move(templ), name, path);
+    return 0;
+  }
+
+  templ = FillField(std::move(templ), line);
+  return 0;
+}
+
+}  // namespace
+
+bool FileExists(std::string_view name) {
+  if (name.empty() || HoldsWildcard(name) || name.back() == ':') return false;
+  return platform::HasFileEntry(name);
+}
+
+bool FolderExists(std::string_view name) {
+  if (name.empty() || HoldsWildcard(name)) return false;
+  return platform::IsFolder(name);
+}
+
+std::string FolderOfPath(std::string_view path) {
+  if (path.empty() || path.size() > kLongestPath) return {};
+  const size_t cut = path.find_last_of(platform::FolderSeparators());
+  if (cut == std::string_view::npos) return {};
+  return std::string(path.substr(0, cut + 1));
+}
+
+std::string ApplyData(std::string templ, std::string data) {
+  // The data text is cut once; only the lines are kept for the walk.
+  const std::vector<std::string> lines = toolkit::ParseAll(data, "\r\n");
+  data = std::string();
+  for (size_t index = 0; index < lines.size(); ++index) {
+    // Out of memory the line does nothing: the template stays as it was and the walk goes on.
+    try {
+      index += static_cast<size_t>(ApplyLine(templ, lines, index));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return templ;
+}
+
+int RunReport(const std::vector<std::string>& arguments) {
+  try {
+    if (arguments.size() < 3) return 0;
+    const std::string& data_name = arguments[0];
+    const std::string& template_name = arguments[1];
+    const std::string& report_name = arguments[2];
+    if (!FileExists(data_name) || !FileExists(template_name)) return 0;
+    if (!FolderExists(FolderOfPath(report_name))) return 0;
+
+    std::string templ = ReadWholeFile(template_name);
+    if (templ.empty()) return 0;
+    std::string data = ReadWholeFile(data_name);
+    if (data.empty()) return 0;
+
+    templ = ApplyData(std::move(templ), std::move(data));
+    WriteWholeFile(report_name, BalanceRtfGroups(std::move(templ)));
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the walk could start: nothing is written.
+  }
+  return 0;
+}
+
+}  // namespace report

@@ -1,0 +1,85 @@
+// Whole-file reading and writing: every file vorrel touches is read or written in one piece.
+#include "report/file_access.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include "report/platform/file_system.h"
+
+namespace report {
+namespace {
+
+// Texts are counted with 32-bit positions, so no file longer than this is held.
+constexpr uint64_t kLongestText = INT32_MAX;
+
+bool UsableName(std::string_view name) {
+  return !name.empty() && name.find_first_of("*?") == std::string_view::npos;
+}
+
+// The one way vorrel opens a file for reading: existing files only, shared with nobody.
+platform::File OpenWholeFile(std::string_view name) {
+  if (!UsableName(name)) return {};
+  return platform::File::OpenExisting(name);
+}
+
+// Reads the whole file in one read. A failed close spoils the result only when
+// close_counts; content is set only when the result is true.
+bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
+  try {
+    platform::File file = OpenWholeFile(name);
+    if (!file.is_open()) return false;
+    uint64_t size = 0;
+    if (!file.Size(size) || size > kLongestText) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    if (size > 0 && !file.Read(bytes.data(), bytes.size(), got)) return false;
+    bytes.resize(got);
+    if (!file.Close() && close_counts) return false;
+    content = std::move(bytes);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string ReadWholeFile(std::string_view name) {
+  std::string content;
+  ReadWhole(name, content, /*close_counts=*/false);
+  return content;
+}
+
+bool ReadExistingFile(std::string_view name, std::string& content) {
+  if (ReadWhole(name, content, /*close_counts=*/true)) return true;
+  content.clear();
+  return false;
+}
+
+bool WriteWholeFile(std::string_view name, std::string_view content) {
+  if (!UsableName(name) || content.size() > kLongestText) return false;
+  std::string temp_name;
+  try {
+    // An existing target must be one we could write ourselves: not read-only, not held
+    // by another opener, not a folder. It stays held until it has been replaced.
+    platform::File target = platform::File::OpenExistingForWriting(name);
+    if (!target.is_open() && (platform::HasFileEntry(name) || platform::IsFolder(name))) return false;
+
+    platform::File temp = platform::File::CreateBeside(name, temp_name);
+    if (!temp.is_open()) return false;
+    bool ok = temp.Write(content) && temp.Flush();
+    ok = temp.Close() && ok;
+    ok = ok && platform::PutInPlace(temp_name, name, target);
+    if (!ok) platform::RemoveFile(temp_name);
+    return ok;
+  } catch (const std::bad_alloc&) {
+    try {
+      if (!temp_name.empty()) platform::RemoveFile(temp_name);
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
+}
+
+}  // namespace report

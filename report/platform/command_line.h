@@ -1,0 +1,14 @@
+// The arguments vorrel was started with, as the platform hands them over.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace report::platform {
+
+// The program's arguments after its own name, in the system's code page, with empty ones
+// left out. On Windows the command line is split by vorrel's own rule (CommandArgument)
+// and argc/argv are not looked at; elsewhere they are argv as given.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+}  // namespace report::platform

@@ -1,0 +1,24 @@
+// Windows: the command line as GetCommandLineW gives it, split by vorrel's own rule.
+#include "report/platform/command_line.h"
+
+#include <windows.h>
+
+#include "report/command_argument.h"
+#include "report/platform/text_windows.h"
+
+namespace report::platform {
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  const wchar_t* line = GetCommandLineW();
+  const std::u16string text(reinterpret_cast<const char16_t*>(line ? line : L""));
+  std::vector<std::string> arguments;
+  // Only the first three are ever used: data file, template, report.
+  for (int32_t n = 1; n <= 3; ++n) {
+    const std::u16string argument = CommandArgument(text, n);
+    if (argument.empty()) break;
+    arguments.push_back(ToCodePage(argument));
+  }
+  return arguments;
+}
+
+}  // namespace report::platform

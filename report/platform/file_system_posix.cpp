@@ -1,0 +1,142 @@
+// POSIX: the file system through open/flock/rename; names are used as the bytes given.
+#include "report/platform/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace report::platform {
+namespace {
+
+// A name with an embedded NUL would open a shorter name than the one given.
+bool Usable(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
+
+// Opens and takes the exclusive lock that stands for "no other opener"; a file that
+// another process holds so fails to open. O_NONBLOCK keeps a named pipe from hanging us.
+int OpenLocked(const std::string& name, int flags, mode_t mode = 0) {
+  const int fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string_view FolderSeparators() { return "/"; }
+
+bool HasFileEntry(std::string_view name) {
+  const std::string path(name);
+  struct stat info;
+  return Usable(path) && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool IsFolder(std::string_view name) {
+  const std::string path(name);
+  struct stat info;
+  return Usable(path) && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+File File::OpenExisting(std::string_view name) {
+  const std::string path(name);
+  if (!Usable(path)) return {};
+  int fd = OpenLocked(path, O_RDWR);
+  // A read-only file can still be read.
+  if (fd < 0) fd = OpenLocked(path, O_RDONLY);
+  if (fd < 0) return {};
+  return File(fd);
+}
+
+File File::OpenExistingForWriting(std::string_view name) {
+  const std::string path(name);
+  if (!Usable(path)) return {};
+  const int fd = OpenLocked(path, O_RDWR);
+  if (fd < 0) return {};
+  return File(fd);
+}
+
+File File::CreateBeside(std::string_view target, std::string& temp_name) {
+  const size_t cut = target.rfind('/');
+  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
+  const std::string stem = folder + ".~vorrel" + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    if (!Usable(candidate)) return {};
+    const int fd = OpenLocked(candidate, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      temp_name.swap(candidate);
+      return File(fd);
+    }
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+bool File::Size(uint64_t& size) {
+  struct stat info;
+  if (fstat(Descriptor(handle_), &info) != 0) return false;
+  size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  return true;
+}
+
+bool File::Read(char* buffer, size_t count, size_t& got) {
+  got = 0;
+  ssize_t n;
+  do {
+    n = read(Descriptor(handle_), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return false;
+  got = static_cast<size_t>(n);
+  return true;
+}
+
+bool File::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(Descriptor(handle_), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool File::Flush() { return fsync(Descriptor(handle_)) == 0; }
+
+bool File::Close() {
+  if (handle_ == kClosed) return true;
+  const int fd = Descriptor(handle_);
+  handle_ = kClosed;
+  return close(fd) == 0;
+}
+
+bool PutInPlace(std::string_view from, std::string_view to, File& held_target) {
+  const std::string old_path(from);
+  const std::string new_path(to);
+  bool ok = Usable(old_path) && Usable(new_path);
+  // The report keeps the old file's permissions. rename() looks at neither permissions
+  // nor locks, so our lock on the old file stays until it has been replaced.
+  struct stat info;
+  if (ok && held_target.is_open() && stat(new_path.c_str(), &info) == 0) {
+    chmod(old_path.c_str(), info.st_mode & 07777);
+  }
+  ok = ok && std::rename(old_path.c_str(), new_path.c_str()) == 0;
+  held_target.Close();
+  return ok;
+}
+
+bool RemoveFile(std::string_view name) {
+  const std::string path(name);
+  return Usable(path) && unlink(path.c_str()) == 0;
+}
+
+}  // namespace report::platform

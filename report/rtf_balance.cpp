@@ -1,0 +1,70 @@
+// Closes the RTF groups a report leaves open, the writer's last step.
+#include "report/rtf_balance.h"
+
+#include <cstdint>
+#include <new>
+
+namespace report {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Given text[i] == '\' starting "\bin" as a whole control word, the position just after
+// its binary data: the parameter, one delimiting space, then that many raw bytes.
+size_t SkipBinaryData(std::string_view text, size_t i) {
+  size_t j = i + 4;
+  const bool negative = j < text.size() && text[j] == '-';
+  if (negative) ++j;
+  uint64_t count = 0;
+  while (j < text.size() && IsDigit(text[j])) {
+    if (count < text.size()) count = count * 10 + static_cast<uint64_t>(text[j] - '0');
+    ++j;
+  }
+  if (j < text.size() && text[j] == ' ') ++j;
+  if (negative) return j;
+  const size_t left = text.size() - j;
+  return count >= left ? text.size() : j + static_cast<size_t>(count);
+}
+
+}  // namespace
+
+int64_t OpenRtfGroups(std::string_view text) {
+  int64_t open = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '{') {
+      ++open;
+    } else if (c == '}') {
+      --open;
+    } else if (c == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (next == '{' || next == '}' || next == '\\') {
+        i += 2;
+        continue;
+      }
+      if (text.compare(i + 1, 3, "bin") == 0 && (i + 4 >= text.size() || !IsLetter(text[i + 4]))) {
+        i = SkipBinaryData(text, i);
+        continue;
+      }
+    }
+    ++i;
+  }
+  return open;
+}
+
+std::string BalanceRtfGroups(std::string text) {
+  if (text.compare(0, 5, "{\\rtf") != 0) return text;
+  const int64_t open = OpenRtfGroups(text);
+  // A text never grows past 32-bit positions; one that would stays as it is.
+  if (open <= 0 || static_cast<uint64_t>(open) + text.size() > INT32_MAX) return text;
+  try {
+    text.append(static_cast<size_t>(open), '}');
+  } catch (const std::bad_alloc&) {
+    // append leaves the text as it was
+  }
+  return text;
+}
+
+}  // namespace report
