@@ -11,4 +11,9 @@ namespace report {
 // stood when memory runs out, so the run can go on with it.
 std::string FillField(std::string templ, std::string_view line);
 
+// The same filling done on text in place, one marker replacement per step. When memory
+// runs out it lets std::bad_alloc through with text as it stood before the failed step,
+// so a caller that fills many copies (a table) can give up its whole step.
+void FillFieldInPlace(std::string& text, std::string_view line);
+
 }  // namespace report

@@ -1,0 +1,121 @@
+// Picture embedding: a file's bytes as hex text in an RTF picture group, in place of each marker.
+#include "report/embed_picture.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "report/file_access.h"
+#include "toolkit/fields.h"
+#include "toolkit/numbers.h"
+
+namespace report {
+namespace {
+
+constexpr std::string_view kGroupStart = "{\\*\\shppict{\\pict\\pngblip\r\n";
+constexpr std::string_view kGroupEnd = "\r\n}}}";
+
+// The group up to, not including, its last "\" (that of "\pngblip"): what is left of a
+// group when the next marker has no "\" of its own before it and the cut starts there.
+constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
+
+// Positions are 32-bit, so no text may grow longer than this.
+constexpr size_t kMaxText = 2147483647;
+
+// One replaced stretch of the template, from the "\" before a marker through the "}" after
+// it (1-based, both included), and how many earlier groups it cuts short.
+struct Stretch {
+  int32_t first;
+  int32_t last;
+  int cut_groups;
+};
+
+// The stretches that a marker-by-marker replacement would touch, found in the
+// untouched template: each search goes on after the "}" just replaced, which is
+// where it would go on after the group put in its place.
+std::vector<Stretch> FindStretches(std::string_view text, std::string_view marker) {
+  std::vector<Stretch> stretches;
+  int32_t from = 1;
+  int32_t back_limit = 1;  // the backward search for "\" need not look before this
+  while (true) {
+    const int32_t p = toolkit::FindText(from, text, marker);
+    if (p == 0) break;
+    const int32_t r = toolkit::FindText(p, text, "}");
+    if (r == 0) break;  // nothing closes this marker: leave the rest of the text alone
+    const std::string_view look_back = text.substr(back_limit - 1, p - back_limit + 1);
+    const int32_t b = toolkit::FindText(-1, look_back, "\\");
+    if (b != 0) {
+      stretches.push_back({back_limit + b - 1, r, 0});
+    } else if (!stretches.empty()) {
+      // The last "\" before this marker is the one inside the group just put in.
+      stretches.back().last = r;
+      ++stretches.back().cut_groups;
+    } else {
+      // No "\" anywhere before it: this marker stays, and the text up to it holds none.
+      back_limit = p;
+      from = p + toolkit::Length(marker);
+      continue;
+    }
+    back_limit = r + 1;
+    from = r + 1;
+  }
+  return stretches;
+}
+
+}  // namespace
+
+std::string ReadFileAsHex(std::string_view path) {
+  try {
+    std::string content;
+    if (!ReadExistingFile(path, content) || content.empty()) return {};
+    if (content.size() > kMaxText / 2) return {};
+    std::string pairs;
+    pairs.reserve(512);
+    for (int i = 0; i < 256; ++i) pairs += toolkit::HexText(i, 2);
+    std::string hex(2 * content.size(), '0');
+    for (size_t k = 0; k < content.size(); ++k) {
+      const size_t cell = 2 * static_cast<unsigned char>(content[k]);
+      hex[2 * k] = pairs[cell];
+      hex[2 * k + 1] = pairs[cell + 1];
+    }
+    return hex;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path) {
+  try {
+    const std::string hex = ReadFileAsHex(path);
+    if (hex.empty()) return templ;
+    const std::string marker = "#PICTURE" + std::string(name) + "#";
+    const std::vector<Stretch> stretches = FindStretches(templ, marker);
+    if (stretches.empty()) return templ;
+
+    // The result is built once, at its final size, after checking that size.
+    const uint64_t group_size = kGroupStart.size() + hex.size() + kGroupEnd.size();
+    uint64_t size = templ.size();
+    for (const Stretch& stretch : stretches) {
+      size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
+      size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
+    }
+    if (size > kMaxText) throw std::bad_alloc();
+    std::string result;
+    result.reserve(static_cast<size_t>(size));
+    int32_t kept = 0;  // bytes of the template already copied or replaced
+    for (const Stretch& stretch : stretches) {
+      result += toolkit::Substring(templ, kept + 1, stretch.first - 1 - kept);
+      for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
+      result += kGroupStart;
+      result += hex;
+      result += kGroupEnd;
+      kept = stretch.last;
+    }
+    result += toolkit::Substring(templ, kept + 1, toolkit::Length(templ) - kept);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return templ;
+  }
+}
+
+}  // namespace report

@@ -1,0 +1,152 @@
+// ExpandTable and FindTableLayout: the worked layout, what each missing piece does, passes and limits.
+#include "report/expand_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/fill_field.h"
+
+namespace {
+
+using report::TableLayoutStep;
+
+const std::string kWorked =
+    "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
+    "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}";
+const std::vector<std::string> kRows = {"ITEM:Bolt,10", "ITEM:Nut,20"};
+
+// The start marker's group, one table row and the end marker's group, as a word processor writes them.
+std::string Table(const std::string& name, const std::string& cells) {
+  return "{\\rtlch\\f0 \\fs20 #TABLE" + name + "#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000" + cells +
+         "\\row {\\rtlch\\f0 \\fs20 #" + name + "TABLE#}";
+}
+
+TEST(ExpandTable, WorkedExampleByteForByte) {
+  EXPECT_EQ(report::ExpandTable(kWorked, "Items", kRows),
+            "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 Bolt\\cell}{\\rtlch\\f0 10\\cell}\\row "
+            "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 Nut\\cell}{\\rtlch\\f0 20\\cell}\\row \\par}");
+}
+
+TEST(FindTableLayout, WorkedExamplePieces) {
+  const report::TableLayout layout = report::FindTableLayout(kWorked, "Items");
+  ASSERT_EQ(layout.step, TableLayoutStep::kFound);
+  EXPECT_EQ(layout.start_marker, static_cast<int32_t>(kWorked.find("#TABLEItems#")) + 1);
+  EXPECT_EQ(layout.end_marker, static_cast<int32_t>(kWorked.find("#ItemsTABLE#")) + 1);
+  EXPECT_EQ(layout.region_start, 8);
+  EXPECT_EQ(layout.head_end, static_cast<int32_t>(kWorked.find("\\fs20")) + 1);
+  EXPECT_EQ(layout.row_start, static_cast<int32_t>(kWorked.find("\\ltrrow")) + 1);
+  const size_t region_end = kWorked.find("#ItemsTABLE#}") + 13;
+  EXPECT_EQ(layout.closing_brace, static_cast<int32_t>(region_end));
+  EXPECT_EQ(layout.region, kWorked.substr(7, region_end - 7));
+  EXPECT_EQ(layout.row_template,
+            "{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row ");
+}
+
+TEST(ExpandTable, LayoutsThatLeaveTheTemplateUnchanged) {
+  const std::string row = "{\\rtlch\\f0 #ITEM1#\\cell}";
+  struct Case {
+    const char* what;
+    std::string templ;
+    TableLayoutStep step;
+  };
+  const Case cases[] = {
+      {"no start marker", "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}", TableLayoutStep::kNoStartMarker},
+      {"no end marker", "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\ltrrow " + row + "\\row }",
+       TableLayoutStep::kNoEndMarker},
+      {"rtlch too close to the start marker",
+       "{\\rtf1 {\\rtlch #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000" + row +
+           "\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}",
+       TableLayoutStep::kNoOpeningGroup},
+      {"region would end before it starts",
+       "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\ltrrow" + row +
+           "\\row }",
+       TableLayoutStep::kRegionEndsBeforeStart},
+      {"region ends before the start marker",
+       "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#} #TABLEItems#}\\par}", TableLayoutStep::kStartMarkerOutsideRegion},
+      {"no ltrrow", "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd " + row +
+                        "\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}",
+       TableLayoutStep::kNoRowStart},
+      {"no brace after the end marker", "{\\rtf1 " + Table("Items", row).substr(0, Table("Items", row).size() - 1),
+       TableLayoutStep::kNoClosingGroup},
+      {"only brace after the end marker is the last byte", "{\\rtf1 " + Table("Items", row),
+       TableLayoutStep::kNoClosingGroup},
+      {"end marker's rtlch too close, none earlier",
+       "{\\rtf1 {\\rtlch     #TABLEItems#}\\par \\ltrrow\\cellx2000 x\\cell\\row {\\rtlch #ItemsTABLE#}\\par}",
+       TableLayoutStep::kNoClosingGroup},
+      {"other table's name", "{\\rtf1 " + Table("Parts", row) + "\\par}", TableLayoutStep::kNoStartMarker},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(report::FindTableLayout(c.templ, "Items").step, c.step);
+    EXPECT_EQ(report::ExpandTable(c.templ, "Items", kRows), c.templ);
+  }
+}
+
+TEST(ExpandTable, EmptyRowListCutsTheTableOut) {
+  EXPECT_EQ(report::ExpandTable(kWorked, "Items", {}), "{\\rtf1 \\par}");
+}
+
+TEST(ExpandTable, TwoMarkedTablesGetAllRowsEach) {
+  const std::string templ = "{\\rtf1 " + Table("T", "{\\rtlch\\f0 A#V1#\\cell}") + "\\par " +
+                            Table("T", "{\\rtlch\\f0 B#V1#\\cell}") + "\\par}";
+  const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000";
+  EXPECT_EQ(report::ExpandTable(templ, "T", {"V:1,", "V:2,"}),
+            "{\\rtf1 " + head + "{\\rtlch\\f0 A1\\cell}\\row " + head + "{\\rtlch\\f0 A2\\cell}\\row \\par " +
+                head + "{\\rtlch\\f0 B1\\cell}\\row " + head + "{\\rtlch\\f0 B2\\cell}\\row \\par}");
+}
+
+// Row lines are field lines as they stand, whatever their key looks like to the driver.
+TEST(ExpandTable, RowLinesAreFilledAsFieldLines) {
+  const std::string templ = "{\\rtf1 " + Table("T", "{\\rtlch\\f0 #ITEM#|##|#PICTURE#|#ITEM2#\\cell}") + "\\par}";
+  const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 ";
+  EXPECT_EQ(report::ExpandTable(templ, "T", {"ITEM:a b", ":x", "PICTURE:p"}),
+            "{\\rtf1 " + head + "a b|##|#PICTURE#|#ITEM2#\\cell}\\row " + head +
+                "#ITEM#|x|#PICTURE#|#ITEM2#\\cell}\\row " + head + "#ITEM#|##|p|#ITEM2#\\cell}\\row \\par}");
+}
+
+// "\par" goes from the head only, even inside "\pard"; the body repeats its own.
+TEST(ExpandTable, ParagraphMarksLeaveTheHeadOnly) {
+  const std::string templ =
+      "{\\rtf1 {\\rtlch\\f0\\pard\\par \\fs20 #TABLEItems#}\\par \\ltrrow\\cellx2000{\\rtlch\\f0 #ITEM#\\cell}"
+      "\\par\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}";
+  EXPECT_EQ(report::ExpandTable(templ, "Items", {"ITEM:x"}),
+            "{\\rtf1 \r\n{\\rtlch\\f0d \\ltrrow\\cellx2000{\\rtlch\\f0 x\\cell}\\par\\row \\par}");
+}
+
+// Unfilled markers stay in every row, so a later field line fills them all at once.
+TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
+  const std::string expanded = report::ExpandTable(kWorked, "Items", {"ITEM:Bolt", "ITEM:Nut"});
+  EXPECT_EQ(report::FillField(expanded, "ITEM:a,b"),
+            "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row "
+            "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row \\par}");
+}
+
+// A row value that brings the whole marked stretch back makes every pass find it again.
+TEST(ExpandTable, EndlessRepetitionStopsAfterAThousandPasses) {
+  const std::string table = Table("T", "{\\rtlch\\f0 #V#\\cell}");
+  const std::string templ = "{\\rtf1 " + table + "\\par}";
+  const std::string result = report::ExpandTable(templ, "T", {"V:" + table});
+  size_t rows = 0;
+  for (size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at + 1)) ++rows;
+  EXPECT_EQ(rows, 1000u);
+  EXPECT_NE(result.find("#TABLET#"), std::string::npos);
+}
+
+// A pass whose rows would pass 2^31-1 bytes fails as exhausted memory; earlier passes stand.
+TEST(ExpandTable, TooLongRowsLeaveTextAsBeforeTheFailedPass) {
+  std::string many;
+  for (int i = 0; i < 1000000; ++i) many += "#V#";
+  const std::string small = Table("T", "{\\rtlch\\f0 #V#\\cell}");
+  const std::string large = Table("T", "{\\rtlch\\f0 " + many + "\\cell}");
+  const std::vector<std::string> rows = {"V:" + std::string(2200, 'x')};
+
+  EXPECT_EQ(report::ExpandTable("{\\rtf1 " + large + "\\par}", "T", rows), "{\\rtf1 " + large + "\\par}");
+  EXPECT_EQ(report::ExpandTable("{\\rtf1 " + small + "\\par " + large + "\\par}", "T", rows),
+            "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 " + std::string(2200, 'x') +
+                "\\cell}\\row \\par " + large + "\\par}");
+}
+
+}  // namespace
+
