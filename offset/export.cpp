@@ -1,0 +1,50 @@
+// The library's one export: asks the user for an offset in a dialog opened at the mouse pointer.
+#include <cstdint>
+#include <cstring>
+
+#include "offset/dialog_layer.h"
+#include "offset/offset_dialog.h"
+#include "offset/polar.h"
+#include "toolkit/fpu.h"
+
+namespace {
+
+// Gives the caller back the control word it had, whatever ran in between.
+class CallerFpuMode {
+ public:
+  CallerFpuMode() : saved_(toolkit::ScopedFpuMode::Current()) {}
+  ~CallerFpuMode() { asm volatile("fldcw %0" : : "m"(saved_)); }
+  CallerFpuMode(const CallerFpuMode&) = delete;
+  CallerFpuMode& operator=(const CallerFpuMode&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
+// Copies without loading into the FPU, which would quiet a signalling NaN.
+void CopyBits(double* to, const double* from) { std::memcpy(to, from, sizeof(double)); }
+
+}  // namespace
+
+// Returns 1 when the dialog ended (or was never made) and X + Y is a number other than 0, else 0.
+extern "C" uint32_t __stdcall GetUserOffsetXY(offset::Window window, double* x, double* y) {
+  using namespace offset;
+  CallerFpuMode caller_mode;
+  CopyBits(&state.X, x);
+  CopyBits(&state.Y, y);
+
+  // A hidden throwaway dialog converts with the dialog font, the same as the offset dialog's.
+  Point point = CursorPosition();
+  Window measure = CreateDialogWindow(nullptr, u"", kOmitted, kOmitted, 0, 0, 0, 0);
+  ScreenToClientPoint(window, point);
+  const Point units = DialogPixelsToUnits(measure, point.x, point.y);
+  EndDialogWindow(measure, 0);
+
+  const int32_t shown = ShowOffsetDialog(window, units.x, units.y);
+  CopyBits(x, &state.X);
+  CopyBits(y, &state.Y);
+  if (shown != 0) return 0;
+  toolkit::ScopedFpuMode mode;
+  const long double sum = static_cast<long double>(*y) + *x;
+  return (sum == sum && sum != 0) ? 1 : 0;
+}

@@ -1,0 +1,152 @@
+// The offset dialog: four boxes over the offset state, each committed when it loses the focus.
+#include "offset/offset_dialog.h"
+
+#include <string>
+#include <string_view>
+
+#include "offset/polar.h"
+#include "toolkit/fpu.h"
+#include "toolkit/numbers.h"
+
+namespace offset {
+
+namespace {
+
+constexpr std::string_view kShortMask = "#.00";
+constexpr std::string_view kFocusMask = "#.00####";
+constexpr uint32_t kDialogStyle = 0x80800080;  // popup, border, modal frame: no title bar
+constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kSystemColor = -1;
+// Russian for "Angle" and "Distance", held as UTF-16 so they read right under any code page.
+constexpr std::u16string_view kAngleLabel = u"\u0423\u0433\u043E\u043B";
+constexpr std::u16string_view kDistanceLabel = u"\u0420\u0430\u0441\u0441\u0442\u043E\u044F\u043D\u0438\u0435";
+
+bool IsBox(int32_t id) { return id >= IDC_X && id <= IDC_DISTANCE; }
+
+double& FieldOf(int32_t id) {
+  switch (id) {
+    case IDC_X: return state.X;
+    case IDC_Y: return state.Y;
+    case IDC_ANGLE: return state.Angle;
+    default: return state.Distance;
+  }
+}
+
+// Our arithmetic runs in our own FPU mode; the host's mode is back before any platform call.
+std::u16string BoxText(double value, std::string_view mask) {
+  std::string text;
+  {
+    toolkit::ScopedFpuMode mode;
+    text = toolkit::FormatNumber(value, mask);
+  }
+  return AnsiToUtf16(text);
+}
+
+void SetBox(Window dialog, int32_t id, std::string_view mask) {
+  SetControlText(dialog, id, BoxText(FieldOf(id), mask));
+}
+
+double ReadBox(Window dialog, int32_t id) {
+  const std::string text = ControlAnsiText(dialog, id);
+  toolkit::ScopedFpuMode mode;
+  return toolkit::TextToNumber(text);
+}
+
+// Takes the box's value at full precision and brings the other form in line.
+void CommitBox(Window dialog, int32_t id) {
+  FieldOf(id) = ReadBox(dialog, id);
+  if (id == IDC_X || id == IDC_Y) {
+    PolarFromCartesian();
+    SetBox(dialog, IDC_ANGLE, kShortMask);
+    SetBox(dialog, IDC_DISTANCE, kShortMask);
+  } else {
+    CartesianFromPolar();
+    SetBox(dialog, IDC_X, kShortMask);
+    SetBox(dialog, IDC_Y, kShortMask);
+  }
+  SetBox(dialog, id, kShortMask);
+}
+
+// A focused box shows more decimals, all selected so typing replaces the value.
+void ShowFocused(Window dialog, int32_t id) {
+  SetBox(dialog, id, kFocusMask);
+  SelectControlText(dialog, id, 0, 100);
+}
+
+// Ending keeps what was typed into the box being edited, as leaving the box would.
+void CommitEditedBox(Window dialog) {
+  const int32_t id = FocusedControlId(dialog);
+  if (IsBox(id) && IsControlModified(dialog, id)) CommitBox(dialog, id);
+}
+
+}  // namespace
+
+int32_t OffsetDialogProc(Window dialog, uint32_t message, uintptr_t wparam, intptr_t /*lparam*/) {
+  // Focus and activation notices sent while the dialog closes must not change the offset.
+  if (IsDialogEnding(dialog)) return 0;
+  switch (message) {
+    case ui::kInitDialog: {
+      PolarFromCartesian();
+      SetBox(dialog, IDC_ANGLE, kShortMask);
+      SetBox(dialog, IDC_DISTANCE, kShortMask);
+      // The platform may have focused a box while activating the dialog, before we listened.
+      const int32_t focused = FocusedControlId(dialog);
+      if (IsBox(focused)) ShowFocused(dialog, focused);
+      break;
+    }
+    case ui::kNcActivate:
+      if (wparam == 0) {
+        CommitEditedBox(dialog);
+        EndDialogWindow(dialog, 0);
+      }
+      break;
+    case ui::kSysCommand:
+      // The layer ends the dialog after us.
+      if ((wparam & 0xFFF0) == ui::kScClose) CommitEditedBox(dialog);
+      break;
+    case ui::kCommand: {
+      const int32_t id = static_cast<int32_t>(wparam & 0xFFFF);
+      const uint16_t code = static_cast<uint16_t>(wparam >> 16);
+      if (IsBox(id) && code == ui::kEditKillFocus) {
+        CommitBox(dialog, id);
+      } else if (IsBox(id) && code == ui::kEditSetFocus) {
+        ShowFocused(dialog, id);
+      } else if (id == IDM_ACCEPT) {
+        CommitEditedBox(dialog);
+        EndDialogWindow(dialog, 0);
+      } else if (id == IDM_CLEAR) {
+        state.X = 0;
+        state.Y = 0;
+        EndDialogWindow(dialog, 0);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+int32_t ShowOffsetDialog(Window owner, int32_t x, int32_t y) {
+  const AcceleratorEntry entries[] = {
+      {ui::kVirtualKey, ui::kKeyReturn, IDM_ACCEPT},
+      {ui::kVirtualKey, ui::kKeyEscape, IDM_CLEAR},
+  };
+  Window dialog = CreateDialogWindow(owner, u"", x, y, 108, 47, kDialogStyle, 0);
+  SetWindowColors(dialog, kSystemColor, kWhite);
+  AddDialogControl(dialog, IDC_X, ControlKind::kEditBox, BoxText(state.X, kShortMask), 3, 3, 50, 12);
+  AddDialogControl(dialog, IDC_Y, ControlKind::kEditBox, BoxText(state.Y, kShortMask), 55, 3, 50, 12);
+  AddDialogControl(dialog, IDC_ANGLE, ControlKind::kEditBox, BoxText(state.Angle, kShortMask), 55, 17, 50, 12);
+  AddDialogControl(dialog, IDC_DISTANCE, ControlKind::kEditBox, BoxText(state.Distance, kShortMask), 55, 32,
+                   50, 12);
+  Window label = AddDialogControl(dialog, IDC_ANGLE_LABEL, ControlKind::kLabel, kAngleLabel, 3, 17, 50, 12);
+  SetWindowColors(label, kSystemColor, kWhite);
+  label = AddDialogControl(dialog, IDC_DISTANCE_LABEL, ControlKind::kLabel, kDistanceLabel, 3, 32, 50, 10);
+  SetWindowColors(label, kSystemColor, kWhite);
+  // The slot stays non-zero unless the end of the dialog overwrites it with 0.
+  intptr_t result = AttachAccelerators(dialog, entries, 2);
+  RunModalDialog(dialog, OffsetDialogProc, &result);
+  return result == 0 ? 0 : 1;
+}
+
+}  // namespace offset

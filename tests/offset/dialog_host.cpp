@@ -1,0 +1,572 @@
+// Test host for offset.dll: loads it, calls GetUserOffsetXY and drives the real dialog with key input.
+// Usage: offset_dialog_host SCENARIO; prints one "ok"/"FAIL" line per check, exits 0 when all pass.
+#include <windows.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using GetUserOffsetXYFn = uint32_t(__stdcall*)(HWND, double*, double*);
+
+constexpr int kIdX = 1001;
+constexpr int kIdY = 1002;
+constexpr int kIdAngle = 1003;
+constexpr int kIdDistance = 1004;
+constexpr int kIdAngleLabel = 1005;
+constexpr int kIdDistanceLabel = 1006;
+// 53-bit precision, rounding down, exceptions masked: a mode the library must not disturb.
+constexpr uint16_t kHostMode = 0x067F;
+constexpr UINT kAskQuit = WM_APP;
+constexpr UINT kProbe = WM_APP + 1;
+constexpr DWORD kWaitMs = 8000;
+
+DWORD main_thread = 0;
+HWND host = nullptr;
+GetUserOffsetXYFn get_offset = nullptr;
+std::mutex report_lock;
+int passed = 0;
+int failed = 0;
+std::atomic<bool> in_call{false};
+std::atomic<int> wrong_mode_seen{0};
+std::atomic<int> probes_seen{0};
+std::atomic<bool> quit_asked{false};
+
+void Check(bool ok, const std::string& what) {
+  std::lock_guard<std::mutex> lock(report_lock);
+  std::printf("%s - %s\n", ok ? "ok" : "FAIL", what.c_str());
+  std::fflush(stdout);
+  ++(ok ? passed : failed);
+}
+
+uint16_t ControlWord() {
+  uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
+// By reference: loading a double into the FPU would quiet a signalling NaN.
+uint64_t Bits(const double& value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+double FromBits(uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+std::string Show(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Host code that runs inside the dialog's loop must see the host's own FPU mode.
+  if (in_call && ControlWord() != kHostMode) ++wrong_mode_seen;
+  if (message == kProbe) {
+    ++probes_seen;
+    return 0;
+  }
+  if (message == kAskQuit) {
+    PostQuitMessage(7);
+    quit_asked = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Serves the driver thread's own windows while it waits for the host thread.
+bool WaitFor(const std::function<bool()>& done, DWORD ms = kWaitMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start > ms) return false;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM out) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (IsWindowVisible(window) && std::wcscmp(name, L"#32770") == 0) {
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND VisibleDialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(main_thread, FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::wstring WideText(HWND dialog, int id) {
+  wchar_t text[256] = {};
+  SendMessageW(GetDlgItem(dialog, id), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::string Text(HWND dialog, int id) {
+  std::string text;
+  for (wchar_t c : WideText(dialog, id)) text += c < 128 ? static_cast<char>(c) : '?';
+  return text;
+}
+
+const char* BoxName(int id) {
+  switch (id) {
+    case kIdX: return "X";
+    case kIdY: return "Y";
+    case kIdAngle: return "angle";
+    case kIdDistance: return "distance";
+    default: return "?";
+  }
+}
+
+void ExpectText(HWND dialog, int id, const std::string& want) {
+  const bool ok = WaitFor([&] { return Text(dialog, id) == want; });
+  Check(ok, std::string(BoxName(id)) + " box shows '" + want + "' (has '" + Text(dialog, id) + "')");
+}
+
+int FocusedId() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(main_thread, &info) || !info.hwndFocus) return 0;
+  return GetDlgCtrlID(info.hwndFocus);
+}
+
+void ExpectFocus(int id) {
+  const bool ok = WaitFor([&] { return FocusedId() == id; });
+  Check(ok, std::string("focus in the ") + BoxName(id) + " box (has id " + std::to_string(FocusedId()) + ")");
+}
+
+// The box shows its six-decimal form with the whole text selected.
+void ExpectFocusedForm(HWND dialog, int id, const std::string& want) {
+  ExpectFocus(id);
+  ExpectText(dialog, id, want);
+  const DWORD selection = static_cast<DWORD>(SendMessageW(GetDlgItem(dialog, id), EM_GETSEL, 0, 0));
+  Check(LOWORD(selection) == 0 && HIWORD(selection) == want.size(),
+        std::string(BoxName(id)) + " box text all selected (" + std::to_string(LOWORD(selection)) + ".." +
+            std::to_string(HIWORD(selection)) + ")");
+}
+
+void SendKeys(std::initializer_list<std::pair<WORD, bool>> keys) {
+  INPUT inputs[8] = {};
+  UINT count = 0;
+  for (const auto& [key, down] : keys) {
+    inputs[count].type = INPUT_KEYBOARD;
+    inputs[count].ki.wVk = key;
+    inputs[count].ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    ++count;
+  }
+  SendInput(count, inputs, sizeof(INPUT));
+}
+
+void Tap(WORD key) { SendKeys({{key, true}, {key, false}}); }
+
+WORD KeyFor(char c) {
+  if (c >= '0' && c <= '9') return static_cast<WORD>(c);
+  if (c >= 'a' && c <= 'z') return static_cast<WORD>(c - 'a' + 'A');
+  if (c == ',') return VK_OEM_COMMA;
+  if (c == '.') return VK_OEM_PERIOD;
+  return VK_OEM_MINUS;
+}
+
+// Types into the focused box, which replaces its selected text, and waits until the box shows it.
+void TypeInto(HWND dialog, int id, const std::string& text) {
+  ExpectFocus(id);
+  for (char c : text) Tap(KeyFor(c));
+  ExpectText(dialog, id, text);
+}
+
+void TabTo(int next) {
+  Tap(VK_TAB);
+  ExpectFocus(next);
+}
+
+struct Call {
+  HWND window;
+  double x;
+  double y;
+  POINT cursor{400, 300};
+  bool expect_dialog = true;
+  uint32_t result = 99;
+  bool host_was_disabled = false;
+};
+
+// Calls the export on this thread while `drive` works the dialog from a second thread.
+void Run(Call& call, const std::function<void(HWND)>& drive) {
+  SetCursorPos(call.cursor.x, call.cursor.y);
+  std::atomic<bool> returned{false};
+  std::thread driver([&] {
+    HWND dialog = nullptr;
+    WaitFor([&] { return returned || (dialog = VisibleDialog()) != nullptr; });
+    if (!call.expect_dialog) {
+      Check(dialog == nullptr, "no dialog is shown");
+      if (dialog) Tap(VK_ESCAPE);
+      return;
+    }
+    if (!dialog) {
+      Check(false, "the dialog appears");
+      if (!returned) std::_Exit(2);
+      return;
+    }
+    Check(WaitFor([&] { return GetForegroundWindow() == dialog; }), "the dialog is the active window");
+    call.host_was_disabled = !IsWindowEnabled(host);
+    PostMessageW(host, kProbe, 0, 0);
+    WaitFor([&] { return probes_seen > 0; });
+    drive(dialog);
+    if (!WaitFor([&] { return returned.load(); })) {
+      Check(false, "the dialog ends");
+      std::_Exit(2);
+    }
+  });
+
+  const uint16_t own_mode = ControlWord();
+  probes_seen = 0;
+  wrong_mode_seen = 0;
+  LoadControlWord(kHostMode);
+  in_call = true;
+  call.result = get_offset(call.window, &call.x, &call.y);
+  in_call = false;
+  const uint16_t mode_after = ControlWord();
+  LoadControlWord(own_mode);
+  returned = true;
+  driver.join();
+  Check(mode_after == kHostMode, "host FPU control word unchanged after the call");
+  Check(wrong_mode_seen == 0, "host window procedure saw its own FPU mode during the call");
+}
+
+void ExpectBits(const Call& call, uint64_t x, uint64_t y, uint32_t result) {
+  Check(Bits(call.x) == x, "X written back as " + Show(FromBits(x)) + " (got " + Show(call.x) + ")");
+  Check(Bits(call.y) == y, "Y written back as " + Show(FromBits(y)) + " (got " + Show(call.y) + ")");
+  Check(call.result == result, "result " + std::to_string(result) + " (got " + std::to_string(call.result) + ")");
+}
+
+void ExpectResult(const Call& call, double x, double y, uint32_t result) {
+  ExpectBits(call, Bits(x), Bits(y), result);
+}
+
+void ExpectModalToHost(const Call& call) {
+  Check(call.host_was_disabled, "host window disabled while the dialog runs");
+  Check(IsWindowEnabled(host) != FALSE, "host window enabled after the dialog");
+}
+
+// The dialog's client corner lands on the pointer within a dialog unit.
+void ExpectAtPointer(HWND dialog, POINT cursor) {
+  POINT corner{0, 0};
+  ClientToScreen(dialog, &corner);
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  const bool ok = std::abs(corner.x - cursor.x) <= 2 && std::abs(corner.y - cursor.y) <= 2;
+  Check(ok, "dialog corner at the pointer " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
+                " (client " + std::to_string(corner.x) + "," + std::to_string(corner.y) + ", frame " +
+                std::to_string(frame.left) + "," + std::to_string(frame.top) + ")");
+}
+
+// --- Scenarios ------------------------------------------------------------------------------------
+
+void OpenAndEnter() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    ExpectText(dialog, kIdX, "3.00");
+    ExpectText(dialog, kIdY, "4.00");
+    ExpectText(dialog, kIdAngle, "53.13");
+    ExpectText(dialog, kIdDistance, "5.00");
+    Check(WideText(dialog, kIdAngleLabel) == L"\u0423\u0433\u043E\u043B", "angle label reads as Russian text");
+    Check(WideText(dialog, kIdDistanceLabel) == L"\u0420\u0430\u0441\u0441\u0442\u043E\u044F\u043D\u0438\u0435",
+          "distance label reads as Russian text");
+    Check(GetWindow(dialog, GW_OWNER) == host, "dialog owned by the host window");
+    Check((GetWindowLongW(dialog, GWL_STYLE) & WS_CAPTION) != WS_CAPTION, "dialog has no title bar");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 3, 4, 1);
+  ExpectModalToHost(call);
+}
+
+void FocusShowsSixDecimals() {
+  Call call{host, 1.23456789, 0.1234567};
+  Run(call, [](HWND dialog) {
+    // The platform focuses the first box as the dialog activates.
+    ExpectFocusedForm(dialog, kIdX, "1.234568");
+    ExpectText(dialog, kIdY, "0.12");
+    Tap(VK_TAB);
+    ExpectFocusedForm(dialog, kIdY, "0.123457");
+    ExpectText(dialog, kIdX, "1.23");
+    Tap(VK_ESCAPE);
+  });
+  ExpectResult(call, 0, 0, 0);
+}
+
+void TabCommitsAndRecomputes() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "6");
+    TabTo(kIdY);
+    ExpectText(dialog, kIdX, "6.00");
+    ExpectText(dialog, kIdAngle, "33.69");
+    ExpectText(dialog, kIdDistance, "7.21");
+    TypeInto(dialog, kIdY, "8");
+    TabTo(kIdAngle);
+    ExpectText(dialog, kIdAngle, "53.130102");
+    ExpectText(dialog, kIdDistance, "10.00");
+    TypeInto(dialog, kIdAngle, "90");
+    TabTo(kIdDistance);
+    ExpectText(dialog, kIdX, "-0.00");
+    ExpectText(dialog, kIdY, "10.00");
+    TypeInto(dialog, kIdDistance, "2");
+    TabTo(kIdX);
+    ExpectText(dialog, kIdDistance, "2.00");
+    ExpectText(dialog, kIdY, "2.00");
+    ExpectText(dialog, kIdX, "-0.00");
+    Tap(VK_RETURN);
+  });
+  Check(call.x < 0 && call.x > -1e-15, "X is a tiny negative number (got " + Show(call.x) + ")");
+  Check(call.y == 2, "Y is 2 (got " + Show(call.y) + ")");
+  Check(call.result == 1, "result 1");
+}
+
+void TabRoundsToSixDecimals() {
+  Call call{host, 2, 1};
+  Run(call, [](HWND dialog) {
+    TabTo(kIdY);
+    TabTo(kIdAngle);
+    ExpectText(dialog, kIdAngle, "26.565051");
+    TabTo(kIdDistance);
+    Tap(VK_RETURN);
+  });
+  // The angle taken back is 26.565051, so X and Y move off 2 and 1 in the last decimals.
+  Check(call.x != 2 && std::fabs(call.x - 2) < 1e-6, "X recomputed from the rounded angle (" + Show(call.x) + ")");
+  Check(call.y != 1 && std::fabs(call.y - 1) < 1e-6, "Y recomputed from the rounded angle (" + Show(call.y) + ")");
+  Check(call.result == 1, "result 1");
+}
+
+void CommaAndLetters() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "1,5");
+    TabTo(kIdY);
+    ExpectText(dialog, kIdX, "1.00");
+    TypeInto(dialog, kIdY, "abc");
+    TabTo(kIdAngle);
+    ExpectText(dialog, kIdY, "0.00");
+    ExpectText(dialog, kIdAngle, "0.00");
+    ExpectText(dialog, kIdDistance, "1.00");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 1, 0, 1);
+}
+
+void EnterTakesTypedValue() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "7");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 7, 4, 1);
+}
+
+void EnterKeepsBits() {
+  Call call{host, 0.1 + 0.2, 1.0 / 3};
+  Run(call, [](HWND) {
+    ExpectFocus(kIdX);
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 0.1 + 0.2, 1.0 / 3, 1);
+}
+
+void EscZeroes() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "9");
+    Tap(VK_ESCAPE);
+  });
+  ExpectResult(call, 0, 0, 0);
+  ExpectModalToHost(call);
+}
+
+void SumRule() {
+  const double nan = FromBits(0x7FF8000000000123ULL);
+  struct Case {
+    double x, y;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{3, -3, 0}, Case{0, 0, 0}, Case{0, 2, 1}, Case{nan, 1, 0}}) {
+    Call call{host, c.x, c.y};
+    Run(call, [](HWND) { Tap(VK_RETURN); });
+    ExpectResult(call, c.x, c.y, c.result);
+  }
+}
+
+void Deactivation() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "5");
+    // Another window of the process becomes active: the dialog ends and keeps the typed value.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 700, 500, 100, 50, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    Check(WaitFor([&] { return !IsWindow(dialog); }), "dialog ends when another window activates");
+    DestroyWindow(other);
+  });
+  ExpectResult(call, 5, 4, 1);
+  ExpectModalToHost(call);
+}
+
+void SystemClose() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "5");
+    SendKeys({{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}});
+  });
+  ExpectResult(call, 5, 4, 1);
+  ExpectModalToHost(call);
+}
+
+void AtPointer() {
+  RECT client;
+  GetClientRect(host, &client);
+  POINT origin{0, 0};
+  ClientToScreen(host, &origin);
+  for (POINT cursor : {POINT{origin.x + 120, origin.y + 90}, POINT{origin.x - 97, origin.y - 61}}) {
+    Call call{host, 3, 4};
+    call.cursor = cursor;
+    Run(call, [&](HWND dialog) {
+      ExpectAtPointer(dialog, cursor);
+      Tap(VK_RETURN);
+    });
+    ExpectResult(call, 3, 4, 1);
+  }
+}
+
+void NullWindow() {
+  Call call{nullptr, 3, 4};
+  call.cursor = POINT{640, 480};
+  bool host_enabled_during = false;
+  Run(call, [&](HWND dialog) {
+    ExpectAtPointer(dialog, call.cursor);
+    Check(GetWindow(dialog, GW_OWNER) == nullptr, "dialog has no owner");
+    host_enabled_during = IsWindowEnabled(host) != FALSE;
+    ExpectFocus(kIdX);
+    Tap(VK_RETURN);
+  });
+  Check(host_enabled_during, "host window stays enabled with a null window");
+  ExpectResult(call, 3, 4, 1);
+}
+
+void NotAWindow() {
+  HWND gone = CreateWindowExW(0, L"STATIC", L"gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  DestroyWindow(gone);
+  Call call{gone, 3, 4};
+  call.expect_dialog = false;
+  Run(call, [](HWND) {});
+  ExpectResult(call, 3, 4, 1);
+  // A signalling NaN comes back bit for bit, and a NaN sum gives 0.
+  const uint64_t signalling_nan = 0x7FF0000000000001ULL;
+  Call signalling{gone, 0, 0.5};
+  std::memcpy(&signalling.x, &signalling_nan, sizeof(double));
+  signalling.expect_dialog = false;
+  Run(signalling, [](HWND) {});
+  ExpectBits(signalling, signalling_nan, Bits(0.5), 0);
+}
+
+void QuitSurvives() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    PostMessageW(host, kAskQuit, 0, 0);
+    Check(WaitFor([] { return quit_asked.load(); }), "host asked to quit while the dialog runs");
+    // Let the dialog's loop take the quit message; the dialog must stay up.
+    PostMessageW(host, kProbe, 0, 0);
+    const int probes = probes_seen;
+    WaitFor([&] { return probes_seen > probes; });
+    Check(IsWindowVisible(dialog) != FALSE, "dialog still open after the quit message");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 3, 4, 1);
+  MSG message;
+  const bool quit = PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+  Check(quit && message.wParam == 7, "quit message with exit code 7 posted again after the dialog");
+}
+
+const struct {
+  const char* name;
+  void (*run)();
+} kScenarios[] = {
+    {"open", OpenAndEnter},
+    {"focus", FocusShowsSixDecimals},
+    {"tab", TabCommitsAndRecomputes},
+    {"rounding", TabRoundsToSixDecimals},
+    {"comma", CommaAndLetters},
+    {"enter-typed", EnterTakesTypedValue},
+    {"enter-bits", EnterKeepsBits},
+    {"esc", EscZeroes},
+    {"sum", SumRule},
+    {"deactivate", Deactivation},
+    {"close", SystemClose},
+    {"pointer", AtPointer},
+    {"null-window", NullWindow},
+    {"not-a-window", NotAWindow},
+    {"quit", QuitSurvives},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::printf("usage: offset_dialog_host SCENARIO|list\n");
+    return 2;
+  }
+  const std::string wanted = argv[1];
+  if (wanted == "list") {
+    for (const auto& scenario : kScenarios) std::printf("%s\n", scenario.name);
+    return 0;
+  }
+  main_thread = GetCurrentThreadId();
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = HostProc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.lpszClassName = L"OffsetTestHost";
+  RegisterClassW(&window_class);
+  host = CreateWindowExW(0, L"OffsetTestHost", L"offset test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150,
+                         500, 350, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(host);
+
+  HMODULE library = LoadLibraryW(L"offset.dll");
+  FARPROC entry = library ? GetProcAddress(library, "GetUserOffsetXY") : nullptr;
+  get_offset = reinterpret_cast<GetUserOffsetXYFn>(reinterpret_cast<void*>(entry));
+  if (!get_offset) {
+    std::printf("FAIL - offset.dll loads and exports GetUserOffsetXY\n");
+    return 1;
+  }
+  Check(GetProcAddress(library, MAKEINTRESOURCEA(1)) == entry, "GetUserOffsetXY is ordinal 1");
+
+  bool known = false;
+  for (const auto& scenario : kScenarios) {
+    if (wanted == scenario.name) {
+      known = true;
+      scenario.run();
+    }
+  }
+  if (!known) {
+    std::printf("FAIL - unknown scenario %s\n", wanted.c_str());
+    return 2;
+  }
+  std::printf("%s: %d checks passed, %d failed\n", wanted.c_str(), passed, failed);
+  return failed == 0 ? 0 : 1;
+}
