@@ -71,6 +71,13 @@ File File::OpenExisting(std::string_view name) {
 File File::OpenExistingForWriting(std::string_view name) {
   const std::wstring wide = WideName(name);
   if (wide.empty()) return {};
+  // Windows refuses to write a read-only file, but not every implementation of its calls
+  // does so for a privileged user; the attribute itself decides.
+  {
+    QuietErrors quiet;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {};
+  }
   const HANDLE handle = OpenNoSharing(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return {};
   return File(reinterpret_cast<intptr_t>(handle));

@@ -112,5 +112,24 @@ TEST_F(FileAccessTest, AWriteThatCannotBeDoneChangesNothing) {
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
 }
 
+TEST_F(FileAccessTest, AReadOnlyFileIsReadButNotWritten) {
+  Put("ro.txt", "old");
+  fs::permissions(dir_ / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  // On POSIX a privileged user writes read-only files anyway; then there is nothing to show
+  // here. On Windows the attribute binds everyone.
+#ifndef _WIN32
+  if (std::ofstream(dir_ / "ro.txt", std::ios::app)) {
+    fs::permissions(dir_ / "ro.txt", fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "read-only files are writable for this user";
+  }
+#endif
+  EXPECT_EQ(ReadWholeFile(Path("ro.txt")), "old");
+  EXPECT_FALSE(WriteWholeFile(Path("ro.txt"), "new"));
+  EXPECT_EQ(Get("ro.txt"), "old");
+  EXPECT_EQ(Names(), std::set<std::string>{"ro.txt"});
+  fs::permissions(dir_ / "ro.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+
 }  // namespace
 }  // namespace report

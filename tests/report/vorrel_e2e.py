@@ -360,6 +360,16 @@ def permission_cases(s):
     return True
 
 
+def keep_wineserver_up(wine_run):
+    """Starting Wine's server for every run costs seconds: one that stays 30 s after its
+    last program ends serves them all and then ends by itself. If one is already running
+    this does nothing to it."""
+    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.abspath(wine_run)), "..", "build", "wine")
+    subprocess.run([wine_run, "--init"], check=True)
+    subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": os.path.abspath(prefix)},
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--vorrel", required=True)
@@ -369,6 +379,8 @@ def main():
     parser.add_argument("--group", choices=["main", "permissions"], default="main")
     options = parser.parse_args()
 
+    if options.wine:
+        keep_wineserver_up(options.wine)
     root = os.path.join(os.path.abspath(options.work), options.group)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
