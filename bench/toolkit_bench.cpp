@@ -1,0 +1,99 @@
+// Throughput of the toolkit's hot operations on large texts, in bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "report/embed_picture.h"
+#include "toolkit/fields.h"
+
+namespace {
+
+constexpr int64_t kMiB = 1024 * 1024;
+
+// RTF-like filler without "#", so a marker search has to look at every byte.
+std::string Filler(int64_t size) {
+  const std::string piece = "{\\rtlch\\f0 \\fs20 Lorem ipsum dolor sit amet}\\par ";
+  std::string text;
+  text.reserve(static_cast<size_t>(size));
+  while (static_cast<int64_t>(text.size()) < size) text += piece;
+  text.resize(static_cast<size_t>(size));
+  return text;
+}
+
+// A marker every `spacing` bytes of filler.
+std::string WithMarkers(int64_t size, int64_t spacing, const std::string& marker) {
+  std::string text = Filler(size);
+  for (int64_t at = spacing - 1; at + static_cast<int64_t>(marker.size()) <= size; at += spacing) {
+    text.replace(static_cast<size_t>(at), marker.size(), marker);
+  }
+  return text;
+}
+
+void FindTextForward(benchmark::State& state) {
+  const std::string text = Filler(state.range(0) * kMiB) + "#NAME#";
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::FindText(1, text, "#NAME#"));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(FindTextForward)->Arg(16);
+
+void FindTextBackward(benchmark::State& state) {
+  const std::string text = "{\\rtlch" + Filler(state.range(0) * kMiB);
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::FindText(-7, text, "{\\rtlch"));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(FindTextBackward)->Arg(16);
+
+// Arg 1 is the spacing of the markers: 64 KiB apart is sparse, 16 bytes apart dense.
+void ReplaceAll(benchmark::State& state) {
+  const std::string text = WithMarkers(state.range(0) * kMiB, state.range(1), "#NAME#");
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::ReplaceAll(text, "#NAME#", "John Smith"));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ReplaceAll)->Args({16, 64 * 1024})->Args({16, 16});
+
+void RemoveAllDense(benchmark::State& state) {
+  const std::string text = Filler(state.range(0) * kMiB);
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::RemoveAll(text, "\\par"));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(RemoveAllDense)->Arg(16);
+
+// A data text of field lines cut at "\r\n", then one line's value list in the default mode.
+void ParseAllLines(benchmark::State& state) {
+  std::string data;
+  for (int64_t i = 0; static_cast<int64_t>(data.size()) < state.range(0) * kMiB; ++i) {
+    data += "ITEM" + std::to_string(i) + ":Bolt M" + std::to_string(i % 20) + ", \"10,5\", pcs\r\n";
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::ParseAll(data, "\r\n"));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+}
+BENCHMARK(ParseAllLines)->Arg(20);
+
+void ParseAllValues(benchmark::State& state) {
+  std::string value;
+  while (static_cast<int64_t>(value.size()) < state.range(0) * kMiB) value += " item , \"quoted, with comma\" ,";
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::ParseAll(value));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(value.size()));
+}
+BENCHMARK(ParseAllValues)->Arg(16);
+
+// The picture's bytes read and turned into hex; the bytes counted are the file's.
+void ReadFileAsHex(benchmark::State& state) {
+  const std::string path = "/tmp/vorrel-bench-" + std::to_string(state.range(0)) + ".bin";
+  {
+    std::string bytes(static_cast<size_t>(state.range(0) * kMiB), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(report::ReadFileAsHex(path));
+  state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+  std::remove(path.c_str());
+}
+BENCHMARK(ReadFileAsHex)->Arg(64)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

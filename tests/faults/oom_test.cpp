@@ -1,0 +1,357 @@
+// Exhausted memory: every operation run with its k-th allocation failing, for k = 1, 2, ...
+// until a run needs no refused allocation; once with one failure, once with every later one
+// failing too. Toolkit functions give their complete result or throw std::bad_alloc; the
+// report operations never throw and give the text as it stood before the failed step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/driver.h"
+#include "report/embed_picture.h"
+#include "report/expand_table.h"
+#include "report/fill_field.h"
+#include "report/rtf_balance.h"
+#include "tests/faults/allocation.h"
+#include "toolkit/fields.h"
+#include "toolkit/numbers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <typename Result>
+struct Outcome {
+  std::optional<Result> result;  // empty when std::bad_alloc came out
+  uint64_t k = 0;
+  bool persistent = false;
+  bool refused = false;  // some allocation was refused during the run
+};
+
+// Runs op(input copy) for every k in both modes; the copy is made, and prepare() run, before
+// failures are armed, and check sees each outcome after they are disarmed.
+template <typename Input, typename Op, typename Check>
+void ForEveryFailure(const Input& input, Op op, Check check, const std::function<void()>& prepare = [] {}) {
+  using Result = decltype(op(std::declval<Input>()));
+  for (const bool persistent : {false, true}) {
+    for (uint64_t k = 1;; ++k) {
+      prepare();
+      Input argument = input;
+      Outcome<Result> outcome;
+      outcome.k = k;
+      outcome.persistent = persistent;
+      {
+        fault::ScopedFailure failure(k, persistent);
+        try {
+          outcome.result.emplace(op(std::move(argument)));
+        } catch (const std::bad_alloc&) {
+        }
+        outcome.refused = fault::Refused();
+      }
+      SCOPED_TRACE(testing::Message() << "allocation " << k << (persistent ? " and after" : ""));
+      if (!outcome.refused) {
+        ASSERT_TRUE(outcome.result.has_value()) << "bad_alloc with no refused allocation";
+      }
+      check(outcome);
+      if (!outcome.refused || testing::Test::HasFatalFailure()) break;
+      ASSERT_LT(k, 100000u) << "the operation never completes";
+    }
+  }
+}
+
+template <typename Result>
+void ExpectOneOf(const Outcome<Result>& outcome, const std::vector<Result>& allowed) {
+  ASSERT_TRUE(outcome.result.has_value()) << "std::bad_alloc escaped";
+  EXPECT_NE(std::find(allowed.begin(), allowed.end(), *outcome.result), allowed.end())
+      << "not a text the operation can stand at: " << testing::PrintToString(*outcome.result);
+  if (!outcome.refused) {
+    EXPECT_EQ(*outcome.result, allowed.back()) << "complete run, incomplete result";
+  }
+}
+
+// A toolkit function: its complete result, or std::bad_alloc and nothing else.
+template <typename Result>
+void ExpectCompleteOrThrown(const std::function<Result()>& function) {
+  const Result complete = function();
+  ForEveryFailure(0, [&](int) { return function(); }, [&](const Outcome<Result>& outcome) {
+    if (outcome.result.has_value()) {
+      EXPECT_EQ(*outcome.result, complete);
+    }
+  });
+}
+
+// Texts longer than the 15 bytes a std::string holds in place, so that they allocate.
+const std::string kFieldTemplate =
+    "{\\rtf1 {\\rtlch\\f0 \\fs20 Dear #NAME#,}\\par #NAME# #ITEM1# #ITEM2# #ITEM3# #ITEM1#}";
+const std::string kLongText = "   Lorem ipsum dolor sit amet, #NAME# consectetur\\par adipiscing #NAME#\\par   ";
+
+TEST(ExhaustedMemory, ToolkitFieldFunctionsGiveTheWholeResultOrThrow) {
+  using Texts = std::vector<std::string>;
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::ParseField("alpha-long-field:beta-long-field:gamma", ":", 2); });
+  ExpectCompleteOrThrown<Texts>([] { return toolkit::ParseAll("first line, long\r\nsecond line, long\r\n\r\nlast"); });
+  ExpectCompleteOrThrown<Texts>(
+      [] { return toolkit::ParseAll(" one item, long ,\"quoted, with a comma\" dropped, third item here"); });
+  ExpectCompleteOrThrown<int32_t>([] { return toolkit::ParseCount("a,\"b,c\",d and a longer tail", ""); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::ReplaceAll(kLongText, "#NAME#", "John Smith the Third"); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::ReplaceAll(kLongText, "absent", "x"); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::RemoveAll(kLongText, "\\par"); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::Substring(kLongText, 4, -3); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::TrimLeadingSpaces(kLongText); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::TrimTrailingSpaces(kLongText); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::TrimSpaces(kLongText); });
+}
+
+TEST(ExhaustedMemory, ToolkitNumberFunctionsGiveTheWholeResultOrThrow) {
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::NumberToText(0.000123456789012345); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::NumberToText(-2.5E-300); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::HexText(-1, 16); });
+  ExpectCompleteOrThrown<std::string>([] { return toolkit::FormatNumber(1.2345678901234568E+18, "#.00####"); });
+  ExpectCompleteOrThrown<std::string>(
+      [] { return toolkit::FormatNumber(-std::numeric_limits<double>::infinity(), "#.00"); });
+  ExpectCompleteOrThrown<double>([] { return toolkit::TextToNumber("  3.14159265358979323846264338327950288"); });
+  ExpectCompleteOrThrown<double>([] { return toolkit::TextToNumber("123456789012345678901234e-4000"); });
+}
+
+// The texts a field line passes through: the template, then after each item's replacement.
+std::vector<std::string> FillSteps(const std::string& templ, const std::string& line) {
+  std::vector<std::string> steps{templ};
+  const std::string key = toolkit::ParseField(line, ":", 1);
+  const std::string value = toolkit::ParseField(line, ":", 2);
+  if (toolkit::ParseCount(value) == 1) {
+    steps.push_back(toolkit::ReplaceAll(templ, "#" + key + "#", value));
+    return steps;
+  }
+  const std::vector<std::string> items = toolkit::ParseAll(value);
+  for (size_t i = 0; i < items.size(); ++i) {
+    steps.push_back(toolkit::ReplaceAll(steps.back(), "#" + key + std::to_string(i + 1) + "#", items[i]));
+  }
+  return steps;
+}
+
+struct FillInput {
+  std::string templ;
+  std::string line;
+};
+
+TEST(ExhaustedMemory, FillFieldStopsBeforeTheFailedReplacement) {
+  for (const std::string line : {"NAME:John Smith the Third", "ITEM:Bolt with a long name, \"10,5 pieces\",pcs"}) {
+    SCOPED_TRACE(line);
+    const std::vector<std::string> steps = FillSteps(kFieldTemplate, line);
+    ForEveryFailure(
+        FillInput{kFieldTemplate, line}, [](FillInput in) { return report::FillField(std::move(in.templ), in.line); },
+        [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, steps); });
+    // The in-place form hands the failure on, with the text at a step boundary.
+    ForEveryFailure(
+        FillInput{kFieldTemplate, line},
+        [](FillInput in) {
+          try {
+            report::FillFieldInPlace(in.templ, in.line);
+          } catch (const std::bad_alloc&) {
+          }
+          return std::move(in.templ);
+        },
+        [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, steps); });
+  }
+}
+
+const std::string kTable =
+    "{\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000{\\rtlch\\f0 #ITEM1#\\cell}"
+    "{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par ";
+const std::vector<std::string> kRows = {"ITEM:Bolt with a long name,10", "ITEM:Nut with a long name,20",
+                                        "ITEM:\"Washer, with a comma\",30"};
+
+// The texts table expansion passes through: one more per pass over a marked stretch.
+std::vector<std::string> TableSteps(const std::string& templ, const std::string& name,
+                                    const std::vector<std::string>& rows) {
+  std::vector<std::string> steps{templ};
+  for (;;) {
+    const report::TableLayout layout = report::FindTableLayout(steps.back(), name);
+    if (layout.step != report::TableLayoutStep::kFound) return steps;
+    std::string rows_text;
+    for (const std::string& row : rows) rows_text += "\r\n" + report::FillField(layout.row_template, row);
+    steps.push_back(toolkit::ReplaceAll(steps.back(), layout.region, rows_text));
+  }
+}
+
+struct TableInput {
+  std::string templ;
+  std::vector<std::string> rows;
+};
+
+TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
+  // The second table takes a pass of its own: a pass gives up whole or not at all.
+  for (const std::string& templ : {"{\\rtf1 " + kTable + "}", "{\\rtf1 " + kTable + "x " + kTable + "}"}) {
+    const std::vector<std::string> steps = TableSteps(templ, "Items", kRows);
+    ASSERT_GE(steps.size(), 2u);
+    ForEveryFailure(
+        TableInput{templ, kRows},
+        [](TableInput in) { return report::ExpandTable(std::move(in.templ), "Items", in.rows); },
+        [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, steps); });
+  }
+}
+
+// A scratch folder that goes away with the test.
+class Folder {
+ public:
+  Folder() : path_(fs::temp_directory_path() / ("vorrel-oom-" + std::to_string(Counter()++))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Folder() { fs::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  std::string Put(const std::string& name, const std::string& content) const {
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return Name(name);
+  }
+  std::string Name(const std::string& name) const { return (path_ / name).string(); }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  static int& Counter() {
+    static int counter = 0;
+    return counter;
+  }
+  fs::path path_;
+};
+
+const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR and some more bytes of a picture", 44);
+const std::string kPictureTemplate =
+    "{\\rtf1 {\\rtlch\\f0 \\fs20 #PICTURElogo#}\\par {\\rtlch\\f0 #PICTURElogo#}\\par #PICTUREother#}";
+
+TEST(ExhaustedMemory, PictureEmbeddingIsWholeOrNotAtAll) {
+  const Folder folder;
+  const std::string path = folder.Put("logo.png", kPicture);
+  const std::string hex = report::ReadFileAsHex(path);
+  ASSERT_EQ(hex.size(), 2 * kPicture.size());
+  ForEveryFailure(path, [](std::string p) { return report::ReadFileAsHex(p); },
+                  [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, {std::string(), hex}); });
+
+  const std::string complete = report::EmbedPicture(kPictureTemplate, "logo", path);
+  ASSERT_NE(complete, kPictureTemplate);
+  ForEveryFailure(
+      kPictureTemplate, [&](std::string templ) { return report::EmbedPicture(std::move(templ), "logo", path); },
+      [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, {kPictureTemplate, complete}); });
+}
+
+// A data file whose every line is one step: the run may lose the effect of a failed line,
+// or with persistent failures of every line from the failed one on, and nothing else.
+struct RunData {
+  std::vector<std::string> lines;
+  std::vector<std::string> neutral;  // each line as one that does nothing (and skips the same rows)
+};
+
+RunData MakeRunData(const std::string& picture_path) {
+  RunData data;
+  auto add = [&](const std::string& line, const std::string& neutral) {
+    data.lines.push_back(line);
+    data.neutral.push_back(neutral);
+  };
+  add("NAME:John Smith the Third", "#");
+  add("# a comment line, long enough to be kept apart", "#");
+  add("TABLE: Items :2", "TABLE:NoSuchTable:2");
+  add(kRows[0], kRows[0]);
+  add(kRows[1], kRows[1]);
+  add("PICTURE:logo:" + picture_path, "#");
+  add("CITY:Somewhere far away from here", "#");
+  add("ITEM1:the field after the table, long", "#");
+  return data;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
+  return text;
+}
+
+const std::string kRunTemplate = "{\\rtf1 {\\rtlch\\f0 \\fs20 Dear #NAME# of #CITY#,}\\par " + kTable +
+                                 "{\\rtlch\\f0 \\fs20 #PICTURElogo#}\\par #ITEM1#}";
+
+// Every report text the run may end with: whole, one line lost, or all lines lost from one on.
+std::vector<std::string> RunOutcomes(const RunData& data, bool persistent) {
+  std::vector<std::string> outcomes;
+  for (size_t lost = 0; lost < data.lines.size(); ++lost) {
+    std::vector<std::string> lines = data.lines;
+    for (size_t i = lost; i < (persistent ? lines.size() : lost + 1); ++i) lines[i] = data.neutral[i];
+    outcomes.push_back(report::ApplyData(kRunTemplate, Join(lines)));
+  }
+  outcomes.push_back(report::ApplyData(kRunTemplate, Join(data.lines)));
+  return outcomes;
+}
+
+struct RunInput {
+  std::string templ;
+  std::string data;
+};
+
+TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
+  const Folder folder;
+  const RunData data = MakeRunData(folder.Put("logo.png", kPicture));
+  const std::vector<std::string> one_lost = RunOutcomes(data, false);
+  const std::vector<std::string> rest_lost = RunOutcomes(data, true);
+  ForEveryFailure(
+      RunInput{kRunTemplate, Join(data.lines)},
+      [](RunInput in) {
+        try {
+          return report::ApplyData(std::move(in.templ), std::move(in.data));
+        } catch (const std::bad_alloc&) {
+          return std::string("(no lines)");  // allowed only while the data text is cut
+        }
+      },
+      [&](const Outcome<std::string>& outcome) {
+        if (outcome.result == "(no lines)") return;
+        ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
+      });
+}
+
+TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {
+  const Folder folder;
+  const RunData data = MakeRunData(folder.Name("logo.png"));
+  folder.Put("logo.png", kPicture);
+  const std::string old_report = "the old report, every byte of it";
+  std::vector<std::string> reports{old_report};
+  for (const bool persistent : {false, true}) {
+    for (const std::string& text : RunOutcomes(data, persistent)) reports.push_back(report::BalanceRtfGroups(text));
+  }
+  const std::vector<std::string> arguments = {folder.Put("data.txt", Join(data.lines)),
+                                              folder.Put("template.rtf", kRunTemplate), folder.Name("report.rtf")};
+  const std::vector<std::string> entries = {"data.txt", "logo.png", "report.rtf", "template.rtf"};
+  bool written = false;
+  bool kept = false;
+  ForEveryFailure(
+      arguments,
+      [](std::vector<std::string> args) { return report::RunReport(args); },
+      [&](const Outcome<int>& outcome) {
+        ASSERT_TRUE(outcome.result.has_value());
+        EXPECT_EQ(*outcome.result, 0);
+        EXPECT_EQ(folder.Entries(), entries) << "a file was left behind or lost";
+        const std::string found = folder.Read("report.rtf");
+        EXPECT_NE(std::find(reports.begin(), reports.end(), found), reports.end()) << "damaged report: " << found;
+        (found == old_report ? kept : written) = true;
+      },
+      [&] { folder.Put("report.rtf", old_report); });
+  EXPECT_TRUE(written && kept) << "the failures never reached both the reading and the writing";
+}
+
+}  // namespace
