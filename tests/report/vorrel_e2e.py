@@ -6,6 +6,7 @@ stray temporary file, a file created by a read or a damaged old report all show 
 import argparse
 import contextlib
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -54,6 +55,7 @@ class Vorrel:
         self.holder = os.path.abspath(options.holder)
         self.wine = options.wine
         self.windows = options.wine is not None
+        self.wine_prefix = None
         self.sep = "\\" if self.windows else "/"
 
     def local(self, name):
@@ -64,7 +66,21 @@ class Vorrel:
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def _launch(self, command):
-        return [self.wine] + command if self.windows else command
+        if not self.windows:
+            return command
+        self._keep_wineserver_up()
+        return [self.wine] + command
+
+    def _keep_wineserver_up(self):
+        """Starting Wine's server for every run costs seconds. Before each run, a server is
+        started that stays 30 s after its last program and then ends by itself; while one is
+        running (ours or another's) this does nothing."""
+        if self.wine_prefix is None:
+            subprocess.run([self.wine, "--init"], check=True)
+            here = os.path.dirname(os.path.abspath(self.wine))
+            self.wine_prefix = os.environ.get("WINEPREFIX") or os.path.abspath(os.path.join(here, "..", "build", "wine"))
+        subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": self.wine_prefix},
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, folder, arguments, user=()):
         result = subprocess.run(list(user) + self._launch([self.program] + arguments), cwd=folder,
@@ -76,7 +92,7 @@ class Vorrel:
     def run_command_line(self, folder, command_line):
         """Windows only: starts vorrel.exe with exactly this command line."""
         command_line = command_line.encode("utf-8").hex()
-        result = subprocess.run([self.wine, self.holder, "run", self.windows_path(self.program), command_line],
+        result = subprocess.run(self._launch([self.holder, "run", self.windows_path(self.program), command_line]),
                                 cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
         check(result.returncode == 0, f"exit code {result.returncode} {result.stderr!r}")
 
@@ -95,7 +111,7 @@ class Vorrel:
 
     def set_read_only(self, folder, name, on):
         """Windows only: the read-only attribute, which binds even the prefix's owner."""
-        subprocess.run([self.wine, self.holder, "readonly", name, "on" if on else "off"], cwd=folder,
+        subprocess.run(self._launch([self.holder, "readonly", name, "on" if on else "off"]), cwd=folder,
                        check=True, stdin=subprocess.DEVNULL)
 
 
@@ -308,6 +324,36 @@ def held_cases(s):
            run_while_held("logo.png"), {"report.rtf": PICTURE_TEMPLATE})
 
 
+def open_groups(text):
+    """Unescaped "{" minus unescaped "}" (the example holds no binary data)."""
+    text = text.replace(b"\\\\", b"").replace(b"\\{", b"").replace(b"\\}", b"")
+    return text.count(b"{") - text.count(b"}")
+
+
+def example_case(s, source):
+    """The example in examples/ fills completely and gives a balanced RTF document."""
+    v = s.v
+
+    def fill(folder):
+        report = os.path.join(folder, "report.rtf")
+        v.run(source, ["examples" + v.sep + "data.txt", "examples" + v.sep + "template.rtf",
+                       v.windows_path(report) if v.windows else report])
+        with open(report, "rb") as f:
+            text = f.read()
+        with open(os.path.join(source, "examples", "logo.png"), "rb") as f:
+            logo = f.read().hex().upper().encode()
+        check(text.startswith(b"{\\rtf1"), "not RTF")
+        check(re.search(rb"#[A-Za-z0-9]+#", text) is None, f"markers left: {re.findall(rb'#[A-Za-z0-9]+#', text)}")
+        check(open_groups(text) == 0, f"{open_groups(text)} groups open")
+        for piece in (b"Harbour Supplies Ltd.", b"Check every item against this note", b"Washer 8,4 mm",
+                      b"800 pcs", b"\\pngblip" + CRLF + logo + CRLF + b"}}}"):
+            check(piece in text, f"{piece[:40]!r} missing")
+        check(text.count(b"\\row ") == 4, "not one header and three item rows")
+        return {"report.rtf": text}
+
+    s.case("the example", {}, fill, {})
+
+
 def unprivileged_user():
     """A command prefix that runs as a user whom permissions bind, or None."""
     if os.geteuid() != 0:
@@ -360,27 +406,16 @@ def permission_cases(s):
     return True
 
 
-def keep_wineserver_up(wine_run):
-    """Starting Wine's server for every run costs seconds: one that stays 30 s after its
-    last program ends serves them all and then ends by itself. If one is already running
-    this does nothing to it."""
-    prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(os.path.abspath(wine_run)), "..", "build", "wine")
-    subprocess.run([wine_run, "--init"], check=True)
-    subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": os.path.abspath(prefix)},
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--vorrel", required=True)
     parser.add_argument("--holder", required=True)
     parser.add_argument("--work", required=True, help="a folder for the case folders, emptied first")
+    parser.add_argument("--source", required=True, help="the project folder, for examples/")
     parser.add_argument("--wine", help="run the Windows programs through this wrapper")
     parser.add_argument("--group", choices=["main", "permissions"], default="main")
     options = parser.parse_args()
 
-    if options.wine:
-        keep_wineserver_up(options.wine)
     root = os.path.join(os.path.abspath(options.work), options.group)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
@@ -388,6 +423,7 @@ def main():
     if options.group == "main":
         for cases in (command_line_cases, line_cases, table_cases, picture_cases, held_cases):
             cases(suite)
+        example_case(suite, os.path.abspath(options.source))
     elif not permission_cases(suite):
         print("skipped: no user that file permissions bind")
         return 77
