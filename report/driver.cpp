@@ -21,14 +21,37 @@ constexpr size_t kLongestPath = 260;
 
 bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
+// Field n of a line on ":", as ParseField gives it, but without making a copy: a line's kind
+// and a table's row count are known even when memory runs out, so a table line that fails
+// still passes over its rows.
+std::string_view FieldOf(std::string_view line, int32_t n) {
+  for (; n > 1; --n) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    line.remove_prefix(colon + 1);
+  }
+  return line.substr(0, line.find(':'));
+}
+
+// The row count of a table line. Reading a number needs memory; without the count the rows
+// cannot be passed over, so a read that ran out of memory is tried once more (the failed
+// read has given back what it held). Should that fail too, std::bad_alloc goes on up.
+int32_t RowCount(std::string_view field) {
+  try {
+    return toolkit::RoundToInteger(toolkit::TextToNumber(field));
+  } catch (const std::bad_alloc&) {
+    return toolkit::RoundToInteger(toolkit::TextToNumber(field));
+  }
+}
+
 // Hands one line to its operation; returns how many of the following lines it used up.
 int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index) {
   const std::string_view line = lines[index];
-  const std::string kind = toolkit::ParseField(line, ":", 1);
+  const std::string_view kind = FieldOf(line, 1);
   if (toolkit::TextEquals(kind, "") || toolkit::TextEquals(kind, "#")) return 0;
 
   if (toolkit::TextEquals(kind, "TABLE")) {
-    int32_t count = toolkit::RoundToInteger(toolkit::TextToNumber(toolkit::ParseField(line, ":", 3)));
+    int32_t count = RowCount(FieldOf(line, 3));
     if (count == 0) return 0;
     // A negative count, or one beyond 32 bits (which rounds to the lowest value), takes no rows.
     const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
@@ -37,7 +60,7 @@ int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, siz
     try {
       const auto first = lines.begin() + static_cast<std::ptrdiff_t>(index) + 1;
       const std::vector<std::string> rows(first, first + count);
-      const std::string name = toolkit::TrimSpaces(toolkit::ParseField(line, ":", 2));
+      const std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
       // Without a name the rows are not taken: they are handled as lines of their own.
       if (toolkit::IsEmpty(name)) return 0;
       templ = ExpandTable(std::move(templ), name, rows);
@@ -47,13 +70,16 @@ int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, siz
   }
 
   if (toolkit::TextEquals(kind, "PICTURE")) {
-    const std::string name = toolkit::TrimSpaces(toolkit::ParseField(line, ":", 2));
+    const std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
     if (toolkit::IsEmpty(name)) return 0;
     // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
     // without a colon stands as it is.
-    std::string path = toolkit::ParseField(line, ":", 3);
-    const std::string rest = toolkit::ParseField(line, ":", 4);
-    if (!toolkit::IsEmpty(rest)) path += ":" + rest;
+    std::string path(FieldOf(line, 3));
+    const std::string_view rest = FieldOf(line, 4);
+    if (!toolkit::IsEmpty(rest)) {
+      path += ':';
+      path += rest;
+    }
     templ = EmbedPicture(std::move(templ), name, path);
     return 0;
   }
@@ -112,7 +138,7 @@ int RunReport(const std::vector<std::string>& arguments) {
     templ = ApplyData(std::move(templ), std::move(data));
     WriteWholeFile(report_name, BalanceRtfGroups(std::move(templ)));
   } catch (const std::bad_alloc&) {
-    // Memory ran out before the walk could start: nothing is written.
+    // Memory ran out cutting the data or closing the report's groups: nothing is written.
   }
   return 0;
 }

@@ -59,25 +59,15 @@ bool ReadExistingFile(std::string_view name, std::string& content) {
 
 bool WriteWholeFile(std::string_view name, std::string_view content) {
   if (!UsableName(name) || content.size() > kLongestText) return false;
-  std::string temp_name;
   try {
     // An existing target must be one we could write ourselves: not read-only, not held
     // by another opener, not a folder. It stays held until it has been replaced.
     platform::File target = platform::File::OpenExistingForWriting(name);
     if (!target.is_open() && (platform::HasFileEntry(name) || platform::IsFolder(name))) return false;
-
-    platform::File temp = platform::File::CreateBeside(name, temp_name);
-    if (!temp.is_open()) return false;
-    bool ok = temp.Write(content) && temp.Flush();
-    ok = temp.Close() && ok;
-    ok = ok && platform::PutInPlace(temp_name, name, target);
-    if (!ok) platform::RemoveFile(temp_name);
-    return ok;
+    // On any failure, memory included, the new file goes away with the replacement.
+    platform::Replacement replacement(name);
+    return replacement.is_open() && replacement.Write(content) && replacement.Commit(target);
   } catch (const std::bad_alloc&) {
-    try {
-      if (!temp_name.empty()) platform::RemoveFile(temp_name);
-    } catch (const std::bad_alloc&) {
-    }
     return false;
   }
 }

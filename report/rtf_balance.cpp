@@ -57,13 +57,10 @@ int64_t OpenRtfGroups(std::string_view text) {
 std::string BalanceRtfGroups(std::string text) {
   if (text.compare(0, 5, "{\\rtf") != 0) return text;
   const int64_t open = OpenRtfGroups(text);
-  // A text never grows past 32-bit positions; one that would stays as it is.
-  if (open <= 0 || static_cast<uint64_t>(open) + text.size() > INT32_MAX) return text;
-  try {
-    text.append(static_cast<size_t>(open), '}');
-  } catch (const std::bad_alloc&) {
-    // append leaves the text as it was
-  }
+  if (open <= 0) return text;
+  // A text never grows past 32-bit positions: a longer one counts as exhausted memory.
+  if (static_cast<uint64_t>(open) + text.size() > INT32_MAX) throw std::bad_alloc();
+  text.append(static_cast<size_t>(open), '}');
   return text;
 }
 

@@ -12,7 +12,8 @@ namespace report {
 int64_t OpenRtfGroups(std::string_view text);
 
 // An RTF text (one that begins with "{\rtf") with a "}" appended for every group left
-// open; any other text, and a balanced one, comes back exactly as it was.
+// open; any other text, and a balanced one, comes back exactly as it was. Lets
+// std::bad_alloc through when memory runs out: a half-closed report is never the result.
 std::string BalanceRtfGroups(std::string text);
 
 }  // namespace report

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,6 @@ class File {
   static File OpenExisting(std::string_view name);
   // An existing file, read-write only: fails for a read-only or held file, or a folder.
   static File OpenExistingForWriting(std::string_view name);
-  // A new file in the folder of target, read-write; its name goes to temp_name.
-  static File CreateBeside(std::string_view target, std::string& temp_name);
 
   bool is_open() const { return handle_ != kClosed; }
   // The length of a disk file; anything else (a device, a pipe) counts as 0.
@@ -54,16 +53,36 @@ class File {
   bool Close();
 
  private:
+  friend class Replacement;
   static constexpr intptr_t kClosed = -1;
   explicit File(intptr_t handle) : handle_(handle) {}
   intptr_t handle_ = kClosed;
 };
 
-// Puts the file from in the place of to in one step, replacing to when it exists.
-// held_target is to as opened for writing (not open when to did not exist); it keeps
-// other openers out for as long as the platform allows and is closed on return.
-bool PutInPlace(std::string_view from, std::string_view to, File& held_target);
-// Removes the file; false when it could not.
-bool RemoveFile(std::string_view name);
+// The new content of a file, written to a new file beside it that then takes its place in
+// one step, or is removed. Both need no memory, so running out of it never leaves the new
+// file behind: everything the system is handed is made when the new file is created.
+class Replacement {
+ public:
+  // Creates the new file in the folder of target; is_open() tells whether that worked.
+  explicit Replacement(std::string_view target);
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  // Removes the new file unless it took the target's place.
+  ~Replacement();
+
+  bool is_open() const { return file_.is_open(); }
+  bool Write(std::string_view bytes) { return file_.Write(bytes); }
+  // Puts the written bytes on the disk, closes the new file and puts it in the target's
+  // place. held_target is the target as opened for writing (not open when there was none):
+  // it keeps other openers out for as long as the system allows and is closed on return.
+  bool Commit(File& held_target);
+
+ private:
+  struct Names;  // the new file's and the target's names in the system's own form
+  std::unique_ptr<Names> names_;
+  File file_;
+  bool committed_ = false;
+};
 
 }  // namespace report::platform

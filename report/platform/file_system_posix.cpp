@@ -65,23 +65,6 @@ File File::OpenExistingForWriting(std::string_view name) {
   return File(fd);
 }
 
-File File::CreateBeside(std::string_view target, std::string& temp_name) {
-  const size_t cut = target.rfind('/');
-  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
-  const std::string stem = folder + ".~vorrel" + std::to_string(getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = stem + std::to_string(attempt) + ".tmp";
-    if (!Usable(candidate)) return {};
-    const int fd = OpenLocked(candidate, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-      temp_name.swap(candidate);
-      return File(fd);
-    }
-    if (errno != EEXIST) return {};
-  }
-  return {};
-}
-
 bool File::Size(uint64_t& size) {
   struct stat info;
   if (fstat(Descriptor(handle_), &info) != 0) return false;
@@ -119,24 +102,46 @@ bool File::Close() {
   return close(fd) == 0;
 }
 
-bool PutInPlace(std::string_view from, std::string_view to, File& held_target) {
-  const std::string old_path(from);
-  const std::string new_path(to);
-  bool ok = Usable(old_path) && Usable(new_path);
+struct Replacement::Names {
+  std::string temp;
+  std::string target;
+};
+
+Replacement::Replacement(std::string_view target) : names_(std::make_unique<Names>()) {
+  names_->target = std::string(target);
+  if (!Usable(names_->target)) return;
+  const size_t cut = target.rfind('/');
+  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
+  const std::string stem = folder + ".~vorrel" + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem + std::to_string(attempt) + ".tmp";
+    const int fd = OpenLocked(candidate, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) {
+      names_->temp = std::move(candidate);
+      file_ = File(fd);
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+Replacement::~Replacement() {
+  file_.Close();
+  if (!committed_ && !names_->temp.empty()) unlink(names_->temp.c_str());
+}
+
+bool Replacement::Commit(File& held_target) {
+  bool ok = file_.Flush();
+  ok = file_.Close() && ok;
   // The report keeps the old file's permissions. rename() looks at neither permissions
   // nor locks, so our lock on the old file stays until it has been replaced.
   struct stat info;
-  if (ok && held_target.is_open() && stat(new_path.c_str(), &info) == 0) {
-    chmod(old_path.c_str(), info.st_mode & 07777);
+  if (ok && held_target.is_open() && stat(names_->target.c_str(), &info) == 0) {
+    chmod(names_->temp.c_str(), info.st_mode & 07777);
   }
-  ok = ok && std::rename(old_path.c_str(), new_path.c_str()) == 0;
+  committed_ = ok && std::rename(names_->temp.c_str(), names_->target.c_str()) == 0;
   held_target.Close();
-  return ok;
-}
-
-bool RemoveFile(std::string_view name) {
-  const std::string path(name);
-  return Usable(path) && unlink(path.c_str()) == 0;
+  return committed_;
 }
 
 }  // namespace report::platform

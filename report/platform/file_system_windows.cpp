@@ -83,26 +83,6 @@ File File::OpenExistingForWriting(std::string_view name) {
   return File(reinterpret_cast<intptr_t>(handle));
 }
 
-File File::CreateBeside(std::string_view target, std::string& temp_name) {
-  // The system takes "/" as a separator too, so the folder part ends at any of them.
-  const size_t cut = target.find_last_of("\\/:");
-  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
-  const std::string stem = folder + "~vorrel" + std::to_string(GetCurrentProcessId()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = stem + std::to_string(attempt) + ".tmp";
-    const std::wstring wide = WideName(candidate);
-    if (wide.empty()) return {};
-    const HANDLE handle = OpenNoSharing(wide, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE) {
-      temp_name.swap(candidate);
-      return File(reinterpret_cast<intptr_t>(handle));
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return {};
-  }
-  return {};
-}
-
 bool File::Size(uint64_t& size) {
   QuietErrors quiet;
   if (GetFileType(Handle(handle_)) != FILE_TYPE_DISK) {
@@ -149,22 +129,50 @@ bool File::Close() {
   return CloseHandle(handle) != 0;
 }
 
-bool PutInPlace(std::string_view from, std::string_view to, File& held_target) {
-  const std::wstring wide_from = WideName(from);
-  const std::wstring wide_to = WideName(to);
-  // The move must delete the old target, which our own no-sharing handle would forbid.
-  held_target.Close();
-  if (wide_from.empty() || wide_to.empty()) return false;
-  QuietErrors quiet;
-  return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+struct Replacement::Names {
+  std::wstring temp;
+  std::wstring target;
+};
+
+Replacement::Replacement(std::string_view target) : names_(std::make_unique<Names>()) {
+  names_->target = WideName(target);
+  if (names_->target.empty()) return;
+  // The system takes "/" as a separator too, so the folder part ends at any of them.
+  const size_t cut = target.find_last_of("\\/:");
+  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
+  const std::string stem = folder + "~vorrel" + std::to_string(GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring candidate = WideName(stem + std::to_string(attempt) + ".tmp");
+    if (candidate.empty()) return;
+    const HANDLE handle = OpenNoSharing(candidate, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) {
+      names_->temp = std::move(candidate);
+      file_ = File(reinterpret_cast<intptr_t>(handle));
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+  }
 }
 
-bool RemoveFile(std::string_view name) {
-  const std::wstring wide = WideName(name);
-  if (wide.empty()) return false;
+Replacement::~Replacement() {
+  file_.Close();
+  if (!committed_ && !names_->temp.empty()) {
+    QuietErrors quiet;
+    DeleteFileW(names_->temp.c_str());
+  }
+}
+
+bool Replacement::Commit(File& held_target) {
+  bool ok = file_.Flush();
+  ok = file_.Close() && ok;
+  // The move must delete the old target, which our own no-sharing handle would forbid.
+  held_target.Close();
+  if (!ok) return false;
   QuietErrors quiet;
-  return DeleteFileW(wide.c_str()) != 0;
+  committed_ = MoveFileExW(names_->temp.c_str(), names_->target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return committed_;
 }
 
 }  // namespace report::platform
