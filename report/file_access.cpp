@@ -13,9 +13,7 @@ namespace {
 // Texts are counted with 32-bit positions, so no file longer than this is held.
 constexpr uint64_t kLongestText = INT32_MAX;
 
-bool UsableName(std::string_view name) {
-  return !name.empty() && name.find_first_of("*?") == std::string_view::npos;
-}
+bool UsableName(std::string_view name) { return !name.empty() && name.find_first_of("*?") == std::string_view::npos; }
 
 // The one way vorrel opens a file for reading: existing files only, shared with nobody.
 platform::File OpenWholeFile(std::string_view name) {

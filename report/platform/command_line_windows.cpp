@@ -1,9 +1,8 @@
 // Windows: the command line as GetCommandLineW gives it, split by vorrel's own rule.
-#include "report/platform/command_line.h"
-
 #include <windows.h>
 
 #include "report/command_argument.h"
+#include "report/platform/command_line.h"
 #include "report/platform/text_windows.h"
 
 namespace report::platform {

@@ -1,6 +1,4 @@
 // POSIX: the file system through open/flock/rename; names are used as the bytes given.
-#include "report/platform/file_system.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "report/platform/file_system.h"
+
 namespace report::platform {
 namespace {
 
 // A name with an embedded NUL would open a shorter name than the one given.
-bool Usable(const std::string& name) {
-  return !name.empty() && name.find('\0') == std::string::npos;
-}
+bool Usable(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
 
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 

@@ -1,8 +1,7 @@
 // Windows: the file system through CreateFileW and friends, with error boxes kept away.
-#include "report/platform/file_system.h"
-
 #include <windows.h>
 
+#include "report/platform/file_system.h"
 #include "report/platform/text_windows.h"
 
 namespace report::platform {

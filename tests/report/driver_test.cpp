@@ -49,8 +49,7 @@ TEST(CommandArgumentTest, SplitsByVorrelsOwnRule) {
       {u"vorrel.exe \"\"", 1, u""},
   };
   for (const SplitCase& c : cases) {
-    EXPECT_EQ(CommandArgument(c.line, c.n), c.expected)
-        << std::string(c.line.begin(), c.line.end()) << " n=" << c.n;
+    EXPECT_EQ(CommandArgument(c.line, c.n), c.expected) << std::string(c.line.begin(), c.line.end()) << " n=" << c.n;
   }
 }
 

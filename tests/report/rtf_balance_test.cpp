@@ -18,20 +18,21 @@ TEST(RtfBalanceTest, CountsUnescapedBraces) {
       {"{{{", 3},
       {"}}", -2},
       {"{\\rtf1 \\{ \\} \\\\}", 0},
-      {"{\\rtf1 \\\\{", 2},        // an escaped backslash does not escape the brace after it
-      {"{\\bin3 {{{}", 0},         // three data bytes, then the group's end
-      {"{\\bin3{{{}", 0},          // no space: the data starts at once
-      {"{\\bin2 {", 1},            // data runs to the end
-      {"{\\bin99 {", 1},           // data longer than the text
-      {"{\\binx {", 2},            // not \bin: another control word
-      {"{\\bin {", 2},             // no count: no data
+      {"{\\rtf1 \\\\{", 2},  // an escaped backslash does not escape the brace after it
+      {"{\\bin3 {{{}", 0},   // three data bytes, then the group's end
+      {"{\\bin3{{{}", 0},    // no space: the data starts at once
+      {"{\\bin2 {", 1},      // data runs to the end
+      {"{\\bin99 {", 1},     // data longer than the text
+      {"{\\binx {", 2},      // not \bin: another control word
+      {"{\\bin {", 2},       // no count: no data
       {std::string("{\\bin2 \0{", 9), 1},
   };
   for (const auto& c : cases) EXPECT_EQ(OpenRtfGroups(c.text), c.open) << c.text;
 }
 
 TEST(RtfBalanceTest, AppendsOnlyToUnbalancedRtf) {
-  EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}"), "{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}}}");
+  EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}"),
+            "{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}}}");
   EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {x}}"), "{\\rtf1 {x}}");
   EXPECT_EQ(BalanceRtfGroups("{\\rtf1 }}"), "{\\rtf1 }}");
   EXPECT_EQ(BalanceRtfGroups("Dear {x"), "Dear {x");
