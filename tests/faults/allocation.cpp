@@ -13,11 +13,14 @@ bool fail_persistent = false;
 uint64_t requests = 0;
 bool refused = false;
 size_t size_limit = 0;
+uint64_t total_limit = 0;
+uint64_t total = 0;
 
 void* Allocate(size_t size) {
   ++requests;
+  total += size;
   const bool fail = (fail_at != 0 && (requests == fail_at || (fail_persistent && requests > fail_at))) ||
-                    (size_limit != 0 && size > size_limit);
+                    (size_limit != 0 && size > size_limit) || (total_limit != 0 && total > total_limit);
   if (fail) {
     refused = true;
     return nullptr;
@@ -41,7 +44,16 @@ void FailAllocation(uint64_t k, bool persistent) {
   refused = false;
 }
 
-void LimitAllocationSize(size_t bytes) { size_limit = bytes; }
+void LimitAllocationSize(size_t bytes) {
+  size_limit = bytes;
+  refused = false;
+}
+
+void LimitAllocationTotal(uint64_t bytes) {
+  total_limit = bytes;
+  total = 0;
+  refused = false;
+}
 
 uint64_t Allocations() { return requests; }
 

@@ -14,7 +14,12 @@ void FailAllocation(uint64_t k, bool persistent = false);
 // that an input that makes a text grow without end meets exhausted memory early.
 void LimitAllocationSize(size_t bytes);
 
-// Allocation requests since the last FailAllocation, and whether one was refused.
+// Requests that would bring the bytes asked for since this call beyond the total fail
+// (0: no limit): the fuzz targets' bound on the work one input may cause.
+void LimitAllocationTotal(uint64_t bytes);
+
+// Allocation requests since the last FailAllocation, and whether one was refused since
+// then or since a limit was last set.
 uint64_t Allocations();
 bool Refused();
 

@@ -42,7 +42,8 @@ struct Outcome {
 // Runs op(input copy) for every k in both modes; the copy is made, and prepare() run, before
 // failures are armed, and check sees each outcome after they are disarmed.
 template <typename Input, typename Op, typename Check>
-void ForEveryFailure(const Input& input, Op op, Check check, const std::function<void()>& prepare = [] {}) {
+void ForEveryFailure(
+    const Input& input, Op op, Check check, const std::function<void()>& prepare = [] {}) {
   using Result = decltype(op(std::declval<Input>()));
   for (const bool persistent : {false, true}) {
     for (uint64_t k = 1;; ++k) {
@@ -84,11 +85,13 @@ void ExpectOneOf(const Outcome<Result>& outcome, const std::vector<Result>& allo
 template <typename Result>
 void ExpectCompleteOrThrown(const std::function<Result()>& function) {
   const Result complete = function();
-  ForEveryFailure(0, [&](int) { return function(); }, [&](const Outcome<Result>& outcome) {
-    if (outcome.result.has_value()) {
-      EXPECT_EQ(*outcome.result, complete);
-    }
-  });
+  ForEveryFailure(
+      0, [&](int) { return function(); },
+      [&](const Outcome<Result>& outcome) {
+        if (outcome.result.has_value()) {
+          EXPECT_EQ(*outcome.result, complete);
+        }
+      });
 }
 
 // Texts longer than the 15 bytes a std::string holds in place, so that they allocate.
@@ -98,7 +101,8 @@ const std::string kLongText = "   Lorem ipsum dolor sit amet, #NAME# consectetur
 
 TEST(ExhaustedMemory, ToolkitFieldFunctionsGiveTheWholeResultOrThrow) {
   using Texts = std::vector<std::string>;
-  ExpectCompleteOrThrown<std::string>([] { return toolkit::ParseField("alpha-long-field:beta-long-field:gamma", ":", 2); });
+  ExpectCompleteOrThrown<std::string>(
+      [] { return toolkit::ParseField("alpha-long-field:beta-long-field:gamma", ":", 2); });
   ExpectCompleteOrThrown<Texts>([] { return toolkit::ParseAll("first line, long\r\nsecond line, long\r\n\r\nlast"); });
   ExpectCompleteOrThrown<Texts>(
       [] { return toolkit::ParseAll(" one item, long ,\"quoted, with a comma\" dropped, third item here"); });
@@ -191,7 +195,9 @@ struct TableInput {
 
 TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
   // The second table takes a pass of its own: a pass gives up whole or not at all.
-  for (const std::string& templ : {"{\\rtf1 " + kTable + "}", "{\\rtf1 " + kTable + "x " + kTable + "}"}) {
+  const std::string one = "{\\rtf1 " + kTable + "}";
+  const std::string two = "{\\rtf1 " + kTable + "x " + kTable + "}";
+  for (const std::string& templ : {one, two}) {
     const std::vector<std::string> steps = TableSteps(templ, "Items", kRows);
     ASSERT_GE(steps.size(), 2u);
     ForEveryFailure(
@@ -245,14 +251,19 @@ TEST(ExhaustedMemory, PictureEmbeddingIsWholeOrNotAtAll) {
   const std::string path = folder.Put("logo.png", kPicture);
   const std::string hex = report::ReadFileAsHex(path);
   ASSERT_EQ(hex.size(), 2 * kPicture.size());
-  ForEveryFailure(path, [](std::string p) { return report::ReadFileAsHex(p); },
-                  [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, {std::string(), hex}); });
+  ForEveryFailure(
+      path, [](const std::string& p) { return report::ReadFileAsHex(p); },
+      [&](const Outcome<std::string>& outcome) {
+        ExpectOneOf(outcome, {std::string(), hex});
+      });
 
   const std::string complete = report::EmbedPicture(kPictureTemplate, "logo", path);
   ASSERT_NE(complete, kPictureTemplate);
   ForEveryFailure(
       kPictureTemplate, [&](std::string templ) { return report::EmbedPicture(std::move(templ), "logo", path); },
-      [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, {kPictureTemplate, complete}); });
+      [&](const Outcome<std::string>& outcome) {
+        ExpectOneOf(outcome, {kPictureTemplate, complete});
+      });
 }
 
 // A data file whose every line is one step: the run may lose the effect of a failed line,
@@ -340,8 +351,7 @@ TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {
   bool written = false;
   bool kept = false;
   ForEveryFailure(
-      arguments,
-      [](std::vector<std::string> args) { return report::RunReport(args); },
+      arguments, [](const std::vector<std::string>& args) { return report::RunReport(args); },
       [&](const Outcome<int>& outcome) {
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_EQ(*outcome.result, 0);
