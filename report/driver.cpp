@@ -44,34 +44,51 @@ int32_t RowCount(std::string_view field) {
   }
 }
 
-// Hands one line to its operation; returns how many of the following lines it used up.
-int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index) {
+}  // namespace
+
+std::vector<std::string> DataLines(std::string_view data) { return toolkit::ParseAll(data, "\r\n"); }
+
+LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index, bool explain) {
+  LineOutcome outcome;
   const std::string_view line = lines[index];
   const std::string_view kind = FieldOf(line, 1);
-  if (toolkit::TextEquals(kind, "") || toolkit::TextEquals(kind, "#")) return 0;
+  if (toolkit::TextEquals(kind, "")) return outcome;
+  if (toolkit::TextEquals(kind, "#")) {
+    outcome.kind = LineKind::kComment;
+    return outcome;
+  }
 
   if (toolkit::TextEquals(kind, "TABLE")) {
+    outcome.kind = LineKind::kTable;
     int32_t count = RowCount(FieldOf(line, 3));
-    if (count == 0) return 0;
+    outcome.row_count = count;
+    if (count == 0) return outcome;
     // A negative count, or one beyond 32 bits (which rounds to the lowest value), takes no rows.
     const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
     count = count < 0 ? 0 : toolkit::RoundToInteger(toolkit::MinOf(count, lines_after));
     // Out of memory the table does nothing, but its rows are still passed over.
+    outcome.rows = count;
     try {
       const auto first = lines.begin() + static_cast<std::ptrdiff_t>(index) + 1;
       const std::vector<std::string> rows(first, first + count);
-      const std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
+      std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
       // Without a name the rows are not taken: they are handled as lines of their own.
-      if (toolkit::IsEmpty(name)) return 0;
-      templ = ExpandTable(std::move(templ), name, rows);
+      if (toolkit::IsEmpty(name)) {
+        outcome.rows = 0;
+        return outcome;
+      }
+      templ = ExpandTable(std::move(templ), name, rows, explain ? &outcome.passes : nullptr);
+      outcome.applied = true;
+      outcome.name = std::move(name);
     } catch (const std::bad_alloc&) {
     }
-    return count;
+    return outcome;
   }
 
   if (toolkit::TextEquals(kind, "PICTURE")) {
-    const std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
-    if (toolkit::IsEmpty(name)) return 0;
+    outcome.kind = LineKind::kPicture;
+    std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
+    if (toolkit::IsEmpty(name)) return outcome;
     // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
     // without a colon stands as it is.
     std::string path(FieldOf(line, 3));
@@ -81,14 +98,17 @@ int32_t ApplyLine(std::string& templ, const std::vector<std::string>& lines, siz
       path += rest;
     }
     templ = EmbedPicture(std::move(templ), name, path);
-    return 0;
+    outcome.applied = true;
+    outcome.name = std::move(name);
+    outcome.path = std::move(path);
+    return outcome;
   }
 
-  templ = FillField(std::move(templ), line);
-  return 0;
+  outcome.kind = LineKind::kField;
+  templ = FillField(std::move(templ), line, explain ? &outcome.fills : nullptr);
+  outcome.applied = true;
+  return outcome;
 }
-
-}  // namespace
 
 bool FileExists(std::string_view name) {
   if (name.empty() || HoldsWildcard(name) || name.back() == ':') return false;
@@ -109,12 +129,12 @@ std::string FolderOfPath(std::string_view path) {
 
 std::string ApplyData(std::string templ, std::string data) {
   // The data text is cut once; only the lines are kept for the walk.
-  const std::vector<std::string> lines = toolkit::ParseAll(data, "\r\n");
+  const std::vector<std::string> lines = DataLines(data);
   data = std::string();
   for (size_t index = 0; index < lines.size(); ++index) {
     // Out of memory the line does nothing: the template stays as it was and the walk goes on.
     try {
-      index += static_cast<size_t>(ApplyLine(templ, lines, index));
+      index += static_cast<size_t>(ApplyLine(templ, lines, index).rows);
     } catch (const std::bad_alloc&) {
     }
   }

@@ -1,11 +1,38 @@
 // The run driver: checks the three names, walks the data lines and writes the report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/fill_field.h"
+
 namespace report {
+
+// What a data line is, as its field 1 decides.
+enum class LineKind { kEmpty, kComment, kTable, kPicture, kField };
+
+// What the walk did with one data line. vorrel only moves on by rows; the template
+// checker explains the rest to the template's author.
+struct LineOutcome {
+  LineKind kind = LineKind::kEmpty;
+  bool applied = false;   // the line's operation was called
+  int32_t row_count = 0;  // a table line's count as read and rounded
+  int32_t rows = 0;       // lines after this one used up as the table's rows
+  std::string name;       // a table or picture name, trimmed
+  std::string path;       // a picture path as handed to EmbedPicture
+  // Only when explaining: each marker a field line replaced, and a table's passes.
+  std::vector<MarkerFill> fills;
+  int32_t passes = 0;
+};
+
+// The data text cut into lines at each "\r\n".
+std::vector<std::string> DataLines(std::string_view data);
+
+// Hands lines[index] to its operation, which changes templ. With explain the operations
+// also say what they replaced (fills, passes); the text they leave is the same.
+LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index, bool explain = false);
 
 // False when the name is empty, holds "*" or "?", or ends with ":"; otherwise true when
 // the file system has an entry of that name that is not a folder.

@@ -22,30 +22,28 @@ constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
 // Positions are 32-bit, so no text may grow longer than this.
 constexpr size_t kMaxText = 2147483647;
 
-// One replaced stretch of the template, from the "\" before a marker through the "}" after
-// it (1-based, both included), and how many earlier groups it cuts short.
-struct Stretch {
-  int32_t first;
-  int32_t last;
-  int cut_groups;
-};
+}  // namespace
 
-// The stretches that a marker-by-marker replacement would touch, found in the
-// untouched template: each search goes on after the "}" just replaced, which is
-// where it would go on after the group put in its place.
-std::vector<Stretch> FindStretches(std::string_view text, std::string_view marker) {
-  std::vector<Stretch> stretches;
+// Each search goes on after the "}" just replaced, which is where a marker-by-marker
+// replacement would go on after the group put in its place.
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
+  const std::string marker = "#PICTURE" + std::string(name) + "#";
+  PicturePlaces places;
+  std::vector<PictureStretch>& stretches = places.stretches;
   int32_t from = 1;
   int32_t back_limit = 1;  // the backward search for "\" need not look before this
   while (true) {
     const int32_t p = toolkit::FindText(from, text, marker);
     if (p == 0) break;
     const int32_t r = toolkit::FindText(p, text, "}");
-    if (r == 0) break;  // nothing closes this marker: leave the rest of the text alone
+    if (r == 0) {
+      places.unclosed = p;  // nothing closes this marker: leave the rest of the text alone
+      break;
+    }
     const std::string_view look_back = text.substr(back_limit - 1, p - back_limit + 1);
     const int32_t b = toolkit::FindText(-1, look_back, "\\");
     if (b != 0) {
-      stretches.push_back({back_limit + b - 1, r, 0});
+      stretches.push_back({p, back_limit + b - 1, r, 0});
     } else if (!stretches.empty()) {
       // The last "\" before this marker is the one inside the group just put in.
       stretches.back().last = r;
@@ -59,10 +57,8 @@ std::vector<Stretch> FindStretches(std::string_view text, std::string_view marke
     back_limit = r + 1;
     from = r + 1;
   }
-  return stretches;
+  return places;
 }
-
-}  // namespace
 
 std::string ReadFileAsHex(std::string_view path) {
   try {
@@ -88,14 +84,14 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
   try {
     const std::string hex = ReadFileAsHex(path);
     if (hex.empty()) return templ;
-    const std::string marker = "#PICTURE" + std::string(name) + "#";
-    const std::vector<Stretch> stretches = FindStretches(templ, marker);
+    const PicturePlaces places = FindPicturePlaces(templ, name);
+    const std::vector<PictureStretch>& stretches = places.stretches;
     if (stretches.empty()) return templ;
 
     // The result is built once, at its final size, after checking that size.
     const uint64_t group_size = kGroupStart.size() + hex.size() + kGroupEnd.size();
     uint64_t size = templ.size();
-    for (const Stretch& stretch : stretches) {
+    for (const PictureStretch& stretch : stretches) {
       size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
       size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
     }
@@ -103,7 +99,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
     std::string result;
     result.reserve(static_cast<size_t>(size));
     int32_t kept = 0;  // bytes of the template already copied or replaced
-    for (const Stretch& stretch : stretches) {
+    for (const PictureStretch& stretch : stretches) {
       result += toolkit::Substring(templ, kept + 1, stretch.first - 1 - kept);
       for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
       result += kGroupStart;

@@ -87,7 +87,8 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name) {
   return Stop(std::move(layout), TableLayoutStep::kFound);
 }
 
-std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows) {
+std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows,
+                        int32_t* passes) {
   try {
     // A pass runs while the start marker occurs and the layout holds; each pass uses all rows.
     for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -95,6 +96,7 @@ std::string ExpandTable(std::string templ, std::string_view name, const std::vec
       if (layout.step != TableLayoutStep::kFound) break;
       const std::string rows_text = FilledRows(layout.row_template, rows);
       templ = toolkit::ReplaceAll(templ, layout.region, rows_text);
+      if (passes != nullptr) ++*passes;
     }
   } catch (const std::bad_alloc&) {
     // templ is the text after the last pass that finished.

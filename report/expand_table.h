@@ -41,7 +41,8 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name);
 
 // Returns the template with every "#TABLEname#" ... "#nameTABLE#" stretch replaced by
 // one filled copy of its row per entry of rows; unchanged when the layout is not found,
-// and as it stood when memory runs out.
-std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows);
+// and as it stood when memory runs out. With passes, it is told how many passes finished.
+std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows,
+                        int32_t* passes = nullptr);
 
 }  // namespace report

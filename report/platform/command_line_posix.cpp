@@ -3,9 +3,9 @@
 
 namespace report::platform {
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
+std::vector<std::string> ProgramArguments(int argc, char** argv, size_t most) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc && arguments.size() < 3; ++i) {
+  for (int i = 1; i < argc && arguments.size() < most; ++i) {
     if (argv[i] != nullptr && argv[i][0] != '\0') arguments.emplace_back(argv[i]);
   }
   return arguments;

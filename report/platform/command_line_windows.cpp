@@ -7,12 +7,11 @@
 
 namespace report::platform {
 
-std::vector<std::string> ProgramArguments(int, char**) {
+std::vector<std::string> ProgramArguments(int, char**, size_t most) {
   const wchar_t* line = GetCommandLineW();
   const std::u16string text(reinterpret_cast<const char16_t*>(line ? line : L""));
   std::vector<std::string> arguments;
-  // Only the first three are ever used: data file, template, report.
-  for (int32_t n = 1; n <= 3; ++n) {
+  for (int32_t n = 1; arguments.size() < most; ++n) {
     const std::u16string argument = CommandArgument(text, n);
     if (argument.empty()) break;
     arguments.push_back(ToCodePage(argument));
