@@ -1,0 +1,125 @@
+// What vorrel-check found in a template and, with a data file, in the simulated run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report::check {
+
+// A place in a text: a 0-based byte offset and the 1-based line and column (in bytes) it
+// falls on; lines end at each LF.
+struct Place {
+  int64_t offset = 0;
+  int32_t line = 0;
+  int32_t column = 0;
+};
+
+// One remark in plain words. A problem is something to fix; anything else is a note.
+struct Remark {
+  bool problem = false;
+  std::string text;
+};
+
+// A marker as it stands in a text.
+struct FoundMarker {
+  std::string text;  // "#NAME#", "#TABLEItems#", ...
+  std::string kind;  // "field", "numbered field", "table start", "table end", "picture"
+  std::string name;  // the field's key, or the table's or picture's name
+  int32_t item = 0;  // a numbered field's item, 0 otherwise
+  Place at;
+};
+
+// A piece of RTF markup that stands inside a split marker.
+struct Markup {
+  Place at;
+  std::string text;
+};
+
+// Text that reads as a marker once the markup is ignored, but is not one piece in the file.
+struct SplitMarker {
+  std::string text;  // the marker as the author typed it
+  Place at;          // its first "#"
+  Place end;         // its last "#"
+  std::vector<Markup> markup;
+};
+
+// How the table layout search went for one table name.
+struct TableCheck {
+  std::string name;
+  std::string step;  // "found" or the step that failed, as in the --json documentation
+  std::optional<Place> region_from, region_to, row_start;
+  std::optional<std::string> row_template;
+  std::optional<int64_t> open_groups_per_row;
+  std::vector<Remark> remarks;
+};
+
+// One stretch that a picture would replace.
+struct PicturePlace {
+  Place marker, from, to;
+  std::string removed_before, removed_after;  // what goes with the marker on either side
+};
+
+struct PictureCheck {
+  std::string name;
+  std::vector<PicturePlace> places;
+  std::vector<Remark> remarks;
+};
+
+struct TableRun {
+  std::string name;
+  int32_t row_count = 0;       // as read and rounded
+  int32_t rows = 0;            // lines taken as rows
+  int32_t passes = 0;
+};
+
+struct PictureRun {
+  std::string name;
+  std::string path;
+  int64_t bytes = 0;             // the file's size; 0 when missing or empty
+  bool png = false;
+  std::vector<int64_t> offsets;  // where pictures went, in the report text of that moment
+};
+
+struct MarkerCount {
+  std::string marker;
+  int32_t count = 0;
+};
+
+// What one data line did in the simulated run.
+struct LineCheck {
+  int32_t line = 0;  // 1-based line of the data file
+  std::string text;
+  std::string kind;  // "empty", "comment", "table", "picture", "field"
+  bool applied = false;
+  std::vector<MarkerCount> fills;
+  std::optional<TableRun> table;
+  std::optional<PictureRun> picture;
+  std::vector<Remark> remarks;
+};
+
+struct RunCheck {
+  std::vector<LineCheck> lines;
+  std::vector<FoundMarker> unfilled;  // positions in the report text
+  int64_t open_groups = 0;            // before vorrel closes them
+  std::optional<int32_t> code_page;   // the template's \ansicpg
+  std::vector<int32_t> utf8_lines;
+  std::vector<Remark> remarks;
+};
+
+struct CheckResult {
+  std::string template_name;
+  std::optional<std::string> data_name;
+  std::vector<Remark> remarks;  // about the files as a whole
+  std::vector<FoundMarker> markers;
+  std::vector<SplitMarker> split_markers;
+  std::vector<TableCheck> tables;
+  std::vector<PictureCheck> pictures;
+  std::optional<RunCheck> run;
+};
+
+// How many problems the result holds; 0 means nothing needs attention.
+int32_t ProblemCount(const CheckResult& result);
+
+}  // namespace report::check

@@ -1,0 +1,58 @@
+// The whole check: markers, split markers, tables and pictures of the template, then the run.
+#include "report/check/check_template.h"
+
+#include "report/check/explain_layout.h"
+#include "report/check/explain_run.h"
+#include "report/check/template_markers.h"
+
+namespace report::check {
+namespace {
+
+int32_t Problems(const std::vector<Remark>& remarks) {
+  int32_t count = 0;
+  for (const Remark& remark : remarks) count += remark.problem ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+int32_t ProblemCount(const CheckResult& result) {
+  int32_t count = Problems(result.remarks) + static_cast<int32_t>(result.split_markers.size());
+  for (const TableCheck& table : result.tables) count += Problems(table.remarks);
+  for (const PictureCheck& picture : result.pictures) count += Problems(picture.remarks);
+  if (result.run) {
+    count += Problems(result.run->remarks);
+    for (const LineCheck& line : result.run->lines) count += Problems(line.remarks);
+  }
+  return count;
+}
+
+CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data) {
+  CheckResult result;
+  result.template_name = std::string(template_name);
+  result.data_name = data_name;
+  if (templ.empty()) {
+    result.remarks.push_back({true, "the template is empty: vorrel writes no report"});
+    return result;
+  }
+  const Places places(templ);
+  result.markers = FindMarkers(templ, places);
+  result.split_markers = FindSplitMarkers(templ, places);
+  result.tables = CheckTables(templ, result.markers, places);
+  result.pictures = CheckPictures(templ, result.markers, places);
+  if (data) {
+    if (data->empty()) {
+      result.remarks.push_back({true, "the data file is empty: vorrel writes no report"});
+    } else {
+      if (data->find("\r\n") == std::string_view::npos && data->find('\n') != std::string_view::npos) {
+        result.remarks.push_back({true, "the data file's lines end in a bare LF: vorrel reads the whole file as "
+                                        "one line; save it with CR LF line ends"});
+      }
+      result.run = CheckRun(templ, *data);
+    }
+  }
+  return result;
+}
+
+}  // namespace report::check

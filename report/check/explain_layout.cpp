@@ -1,0 +1,259 @@
+// Table and picture explanations: the operations' own searches, put into words for the author.
+#include "report/check/explain_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "report/check/wording.h"
+#include "report/embed_picture.h"
+#include "report/rtf_balance.h"
+#include "toolkit/fields.h"
+
+namespace report::check {
+namespace {
+
+constexpr std::string_view kGroupOpen = "{\\rtlch";
+constexpr int32_t kGroupOpenLength = 7;
+
+// The last "{\rtlch" that ends before the 1-based position p, however close; 0 when none.
+int32_t NearestGroupBefore(std::string_view text, int32_t p) {
+  return toolkit::FindText(-1, text.substr(0, static_cast<size_t>(p - 1)), kGroupOpen);
+}
+
+// Characters between the "h" of the "{\rtlch" at group and the "#" at p.
+int32_t Between(int32_t group, int32_t p) { return p - group - kGroupOpenLength; }
+
+std::string StepName(TableLayoutStep step) {
+  switch (step) {
+    case TableLayoutStep::kFound: return "found";
+    case TableLayoutStep::kNoStartMarker: return "no_start_marker";
+    case TableLayoutStep::kNoEndMarker: return "no_end_marker";
+    case TableLayoutStep::kNoOpeningGroup: return "no_opening_group";
+    case TableLayoutStep::kRegionEndsBeforeStart: return "region_ends_before_start";
+    case TableLayoutStep::kStartMarkerOutsideRegion: return "start_marker_outside_region";
+    case TableLayoutStep::kNoRowStart: return "no_row_start";
+    case TableLayoutStep::kNoClosingGroup: return "no_closing_group";
+  }
+  return "";
+}
+
+// The failed step again, with the places that show the author where to look.
+std::string FailureDetail(std::string_view text, const TableLayout& layout, const Places& places) {
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  switch (layout.step) {
+    case TableLayoutStep::kFound:
+    case TableLayoutStep::kNoStartMarker:
+    case TableLayoutStep::kNoEndMarker:
+      return "";
+    case TableLayoutStep::kNoOpeningGroup: {
+      const int32_t group = NearestGroupBefore(text, layout.start_marker);
+      if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
+      return "the \"{\\rtlch\" at " + at(group) + " has only " + Counted(Between(group, layout.start_marker), "character") +
+             " before the start marker's \"#\"; at least five are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
+    }
+    case TableLayoutStep::kRegionEndsBeforeStart:
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "the end marker at " + at(layout.end_marker) + " must come after the start marker at " +
+             at(layout.start_marker) + " and its group's \"}\"";
+    case TableLayoutStep::kNoRowStart: {
+      const int32_t bare = toolkit::FindText(layout.start_marker, text, "\\ltrrow");
+      if (bare != 0 && bare < layout.end_marker) {
+        return "the row after the start marker has \"\\ltrrow\" at " + at(bare) +
+               " without a space before it; word processors write \" \\ltrrow\" only in a table's last row, "
+               "so the row to repeat must be the last row of its table";
+      }
+      return "there is no table row between the start marker at " + at(layout.start_marker) + " and the end marker at " +
+             at(layout.end_marker);
+    }
+    case TableLayoutStep::kNoClosingGroup: {
+      if (layout.closing_brace == 0) {
+        return "the end marker at " + at(layout.end_marker) +
+               " has no \"}\" after it except the file's last character; close its group";
+      }
+      const int32_t group = NearestGroupBefore(text, layout.end_marker);
+      if (group == 0 || group < layout.row_start) {
+        return "the end marker at " + at(layout.end_marker) + " is in no \"{\\rtlch\" group";
+      }
+      return "the \"{\\rtlch\" at " + at(group) + " has only " + Counted(Between(group, layout.end_marker), "character") +
+             " before the end marker's \"#\"; at least five are needed";
+    }
+  }
+  return "";
+}
+
+// Remarks on a layout that was found: what is repeated, and what surprises it holds.
+void DescribeFound(std::string_view text, const TableLayout& layout, const Places& places, TableCheck& check) {
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
+  check.region_from = places.At(layout.region_start - 1);
+  check.region_to = places.At(region_last - 1);
+  check.row_start = places.At(layout.row_start - 1);
+  check.row_template = layout.row_template;
+  const int64_t open = OpenRtfGroups(layout.row_template);
+  check.open_groups_per_row = open;
+
+  check.remarks.push_back({false, "expanded: the text from " + at(layout.region_start) + " to " + at(region_last) +
+                                      " is replaced by one filled copy of the row per row line; the row starts at " +
+                                      at(layout.row_start) + " with " +
+                                      Quote(text.substr(static_cast<size_t>(layout.row_start - 1), 24))});
+  check.remarks.push_back({false, "row template (" + Counted(toolkit::Length(layout.row_template), "byte") +
+                                      "): " + Quote(layout.row_template, 40)});
+  if (open > 0) {
+    check.remarks.push_back({false, "each row leaves " + Counted(open, "group") +
+                                        " open; vorrel adds the missing \"}\" at the very end of the report"});
+  } else if (open < 0) {
+    check.remarks.push_back({true, "each row closes " + Counted(-open, "group") +
+                                       " more than it opens: the report's groups no longer match"});
+  }
+
+  // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
+  const int32_t start_group = NearestGroupBefore(text, layout.start_marker);
+  if (start_group != layout.region_start) {
+    check.remarks.push_back(
+        {true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
+                   Counted(Between(start_group, layout.start_marker), "character") +
+                   " before its \"#\" and is passed over: the cut begins at the earlier one at " +
+                   at(layout.region_start) + ", so the " +
+                   Counted(layout.head_end - layout.region_start, "byte") +
+                   " from there are taken from their place and repeated at the head of every row"});
+  }
+  // The row template is the head, then the body up to the end marker's group.
+  const auto head = toolkit::RemoveAll(
+      text.substr(static_cast<size_t>(layout.region_start - 1), static_cast<size_t>(layout.head_end - layout.region_start)),
+      "\\par");
+  const int32_t body = toolkit::Length(layout.row_template) - toolkit::Length(head);
+  const int32_t end_group = NearestGroupBefore(text, layout.end_marker);
+  const int32_t cut = layout.row_start + body;
+  if (body >= 0 && end_group > cut) {
+    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
+                                       Counted(Between(end_group, layout.end_marker), "character") +
+                                       " before its \"#\" and is passed over: the row ends at the earlier one at " +
+                                       at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
+                                       " from there to the end marker are dropped"});
+  }
+}
+
+bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.first && p <= stretch.last; }
+
+}  // namespace
+
+std::string FailedStep(const TableLayout& layout, std::string_view name) {
+  const std::string table(name);
+  switch (layout.step) {
+    case TableLayoutStep::kFound: return "";
+    case TableLayoutStep::kNoStartMarker: return "no start marker #TABLE" + table + "#";
+    case TableLayoutStep::kNoEndMarker: return "no end marker #" + table + "TABLE#";
+    case TableLayoutStep::kNoOpeningGroup:
+      return "no \"{\\rtlch\" with at least five characters before the start marker";
+    case TableLayoutStep::kRegionEndsBeforeStart:
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "the end marker comes before the start marker";
+    case TableLayoutStep::kNoRowStart:
+      return "no \" \\ltrrow\" after the start marker, usually because the row is not the table's last row";
+    case TableLayoutStep::kNoClosingGroup:
+      if (layout.closing_brace == 0) return "no \"}\" after the end marker";
+      return "no \"{\\rtlch\" with at least five characters before the end marker";
+  }
+  return "";
+}
+
+TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
+  TableCheck check;
+  check.name = std::string(name);
+  const TableLayout layout = FindTableLayout(text, name);
+  check.step = StepName(layout.step);
+  if (layout.step == TableLayoutStep::kFound) {
+    DescribeFound(text, layout, places, check);
+    return check;
+  }
+  std::string remark = "not expanded: " + FailedStep(layout, name);
+  if (const std::string detail = FailureDetail(text, layout, places); !detail.empty()) remark += "; " + detail;
+  check.remarks.push_back({true, remark});
+  return check;
+}
+
+PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places) {
+  PictureCheck check;
+  check.name = std::string(name);
+  const std::string marker = "#PICTURE" + check.name + "#";
+  const int32_t marker_length = toolkit::Length(marker);
+  const PicturePlaces found = FindPicturePlaces(text, name);
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  const auto cut = [text](int32_t first, int32_t last) {
+    return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+  };
+
+  for (const PictureStretch& stretch : found.stretches) {
+    PicturePlace place;
+    place.marker = places.At(stretch.marker - 1);
+    place.from = places.At(stretch.first - 1);
+    place.to = places.At(stretch.last - 1);
+    place.removed_before = std::string(cut(stretch.first, stretch.marker - 1));
+    const int32_t after_marker = stretch.marker + marker_length;
+    place.removed_after = std::string(cut(after_marker, stretch.last));
+    check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
+                                        at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
+                                        Quote(place.removed_before, 30) + " before it and " +
+                                        Quote(place.removed_after, 30) + " after it"});
+    const std::string lost = ReadVisibleText(place.removed_before + place.removed_after).text;
+    if (!lost.empty() && stretch.cut_groups == 0) {
+      check.remarks.push_back({true, "the text " + Quote(lost, 30) +
+                                         " shares the marker's group and is removed with it: put the marker alone "
+                                         "in a run of its own"});
+    }
+    if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
+      check.remarks.push_back({true, "the text the picture replaces holds \"{\" or \"}\" of other groups: "
+                                     "the report's groups would no longer match"});
+    }
+    if (stretch.cut_groups > 0) {
+      check.remarks.push_back({true, Counted(stretch.cut_groups, "more marker") + " up to " + at(stretch.last) +
+                                         " follow with no \"\\\" of their own before them: their cut begins inside "
+                                         "this picture and cuts it short"});
+    }
+    check.places.push_back(std::move(place));
+  }
+
+  // Markers that no stretch took.
+  for (int32_t p = toolkit::FindText(1, text, marker); p != 0; p = toolkit::FindText(p + marker_length, text, marker)) {
+    if (found.unclosed != 0 && p >= found.unclosed) {
+      check.remarks.push_back({true, marker + " at " + at(found.unclosed) +
+                                         " has no \"}\" after it: it and the text after it are left as they are"});
+      break;
+    }
+    const bool taken = std::any_of(found.stretches.begin(), found.stretches.end(),
+                                   [p](const PictureStretch& stretch) { return Within(p, stretch); });
+    if (!taken) {
+      check.remarks.push_back({true, marker + " at " + at(p) + " has no \"\\\" before it: it is left as it is"});
+    }
+  }
+  return check;
+}
+
+std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
+                                    const Places& places) {
+  std::vector<std::string> names;
+  for (const FoundMarker& marker : markers) {
+    if ((marker.kind == "table start" || marker.kind == "table end") &&
+        std::find(names.begin(), names.end(), marker.name) == names.end()) {
+      names.push_back(marker.name);
+    }
+  }
+  std::vector<TableCheck> checks;
+  for (const std::string& name : names) checks.push_back(CheckTable(text, name, places));
+  return checks;
+}
+
+std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
+                                        const Places& places) {
+  std::vector<std::string> names;
+  for (const FoundMarker& marker : markers) {
+    if (marker.kind == "picture" && std::find(names.begin(), names.end(), marker.name) == names.end()) {
+      names.push_back(marker.name);
+    }
+  }
+  std::vector<PictureCheck> checks;
+  for (const std::string& name : names) checks.push_back(CheckPicture(text, name, places));
+  return checks;
+}
+
+}  // namespace report::check

@@ -1,0 +1,94 @@
+// vorrel-check's entry: reads the template (and data file), checks them and prints the result.
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/check/check_template.h"
+#include "report/check/write_report.h"
+#include "report/driver.h"
+#include "report/file_access.h"
+#include "report/platform/command_line.h"
+
+namespace {
+
+constexpr int kNothingToFix = 0;
+constexpr int kNeedsAttention = 1;
+constexpr int kBadUsage = 2;
+
+constexpr std::string_view kUsage =
+    "usage: vorrel-check [--json] TEMPLATE [DATA]\n"
+    "\n"
+    "Explains how vorrel sees an RTF template: the markers it holds, markers that the word\n"
+    "processor split with formatting, how each table and picture is found, and, with a data\n"
+    "file, what each data line would do and what the report would hold. Nothing is written.\n"
+    "\n"
+    "  --json   print the result as JSON (see docs/vorrel-check.md)\n"
+    "  --help   print this text\n"
+    "\n"
+    "Places are line:column of the template (bytes, lines end at LF) and byte offsets from 0.\n"
+    "Picture paths in the data file are taken from the current folder, as vorrel takes them.\n"
+    "Exit code: 0 nothing needs attention, 1 something does, 2 bad usage or unreadable file.\n";
+
+void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+int Fail(std::string_view message) {
+  Print(stderr, "vorrel-check: " + std::string(message) + "\n");
+  return kBadUsage;
+}
+
+// The file's whole text, or a message saying why it cannot be had.
+std::optional<std::string> Read(std::string_view what, const std::string& name, std::string& message) {
+  std::string content;
+  if (report::ReadExistingFile(name, content)) return content;
+  message = "cannot read the " + std::string(what) + " \"" + name + "\": " +
+            (report::FileExists(name) ? "it is held open by another program, or may not be read"
+                                      : "there is no such file");
+  return std::nullopt;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  bool json = false;
+  std::vector<std::string> names;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      Print(stdout, kUsage);
+      return kNothingToFix;
+    }
+    if (argument == "--json") {
+      json = true;
+    } else if (argument.starts_with("-")) {
+      return Fail("unknown option \"" + argument + "\"; see vorrel-check --help");
+    } else {
+      names.push_back(argument);
+    }
+  }
+  if (names.empty() || names.size() > 2) return Fail("give a template and, if you like, a data file; see vorrel-check --help");
+
+  std::string message;
+  const std::optional<std::string> templ = Read("template", names[0], message);
+  if (!templ) return Fail(message);
+  std::optional<std::string> data_name, data;
+  if (names.size() == 2) {
+    data_name = names[1];
+    data = Read("data file", names[1], message);
+    if (!data) return Fail(message);
+  }
+  const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
+  const report::check::CheckResult result = report::check::CheckTemplate(names[0], *templ, data_name, view);
+  Print(stdout, json ? report::check::ReportJson(result) : report::check::ReportText(result));
+  return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    // One more than the most that is of use, so that too many can be told apart.
+    return Run(report::platform::ProgramArguments(argc, argv, 5));
+  } catch (const std::exception& failure) {
+    return Fail(std::string("stopped: ") + failure.what());
+  }
+}

@@ -1,0 +1,51 @@
+// Small pieces of the checker's plain-words remarks.
+#include "report/check/wording.h"
+
+#include "toolkit/numbers.h"
+
+namespace report::check {
+namespace {
+
+void AppendShown(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "<CR>";
+    } else if (c == '\n') {
+      out += "<LF>";
+    } else if (c == '\t') {
+      out += "<TAB>";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      out += "<" + toolkit::HexText(byte, 2) + ">";
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string Where(const Place& place) {
+  return std::to_string(place.line) + ":" + std::to_string(place.column) + " (byte " + std::to_string(place.offset) +
+         ")";
+}
+
+std::string Quote(std::string_view text, size_t keep) {
+  std::string out = "\"";
+  if (keep > 0 && text.size() > 2 * keep) {
+    AppendShown(out, text.substr(0, keep));
+    out += " ... ";
+    AppendShown(out, text.substr(text.size() - keep));
+  } else {
+    AppendShown(out, text);
+  }
+  return out + "\"";
+}
+
+std::string Counted(int64_t count, std::string_view noun) {
+  std::string out = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) out += noun.ends_with("s") ? "es" : "s";
+  return out;
+}
+
+}  // namespace report::check

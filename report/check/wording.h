@@ -1,0 +1,23 @@
+// Small pieces of the checker's plain-words remarks: places, quoted template text, counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/check/check_result.h"
+
+namespace report::check {
+
+// "12:40 (byte 2301)".
+std::string Where(const Place& place);
+
+// The text in double quotes, control bytes and bytes from 128 up written as <CR>, <LF>,
+// <TAB> or <hex>. A text longer than 2 * keep bytes (keep > 0) shows its first and last
+// keep bytes around " ... ".
+std::string Quote(std::string_view text, size_t keep = 0);
+
+// "1 row", "3 rows".
+std::string Counted(int64_t count, std::string_view noun);
+
+}  // namespace report::check
