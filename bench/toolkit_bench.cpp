@@ -39,9 +39,10 @@ void FindTextForward(benchmark::State& state) {
 }
 BENCHMARK(FindTextForward)->Arg(16);
 
+// The table's start marker at the very start, searched for from the end as the region's start is.
 void FindTextBackward(benchmark::State& state) {
-  const std::string text = "{\\rtlch" + Filler(state.range(0) * kMiB);
-  for (auto _ : state) benchmark::DoNotOptimize(toolkit::FindText(-7, text, "{\\rtlch"));
+  const std::string text = "#TABLEItems#" + Filler(state.range(0) * kMiB);
+  for (auto _ : state) benchmark::DoNotOptimize(toolkit::FindText(-7, text, "#TABLEItems#"));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(FindTextBackward)->Arg(16);
