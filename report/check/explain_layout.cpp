@@ -58,9 +58,9 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
     case TableLayoutStep::kNoRowStart: {
       const int32_t bare = toolkit::FindText(layout.start_marker, text, "\\ltrrow");
       if (bare != 0 && bare < layout.end_marker) {
-        return "the row after the start marker has \"\\ltrrow\" at " + at(bare) +
-               " without a space before it; word processors write \" \\ltrrow\" only in a table's last row, "
-               "so the row to repeat must be the last row of its table";
+        return "the row after it has \"\\ltrrow\" at " + at(bare) +
+               " with no space before it, as word processors write it in every row but a table's last: make the "
+               "row to repeat the last row of its table";
       }
       return "there is no table row between the start marker at " + at(layout.start_marker) + " and the end marker at " +
              at(layout.end_marker);
@@ -81,8 +81,34 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
   return "";
 }
 
+// The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
+std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
+                          std::string_view name) {
+  const std::string start = "#TABLE" + std::string(name) + "#";
+  const std::string end = "#" + std::string(name) + "TABLE#";
+  std::vector<std::string> list;
+  for (const FoundMarker& marker : FindMarkers(text, places)) {
+    if (marker.at.offset < first - 1 || marker.at.offset > last - 1 || marker.text == start || marker.text == end) {
+      continue;
+    }
+    list.push_back(marker.text + " at " + Where(marker.at));
+  }
+  return ListOf(list);
+}
+
+// The first "\row" control word that begins in text[first..last] (1-based); 0 when none does.
+int32_t FindRowEnd(std::string_view text, int32_t first, int32_t last) {
+  for (int32_t p = toolkit::FindText(first, text, "\\row"); p != 0 && p <= last; p = toolkit::FindText(p + 1, text, "\\row")) {
+    const size_t after = static_cast<size_t>(p - 1 + 4);
+    const char next = after < text.size() ? text[after] : ' ';
+    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) return p;
+  }
+  return 0;
+}
+
 // Remarks on a layout that was found: what is repeated, and what surprises it holds.
-void DescribeFound(std::string_view text, const TableLayout& layout, const Places& places, TableCheck& check) {
+void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                   TableCheck& check) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
   check.region_from = places.At(layout.region_start - 1);
@@ -131,6 +157,27 @@ void DescribeFound(std::string_view text, const TableLayout& layout, const Place
                                        at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
                                        " from there to the end marker are dropped"});
   }
+
+  // What the expansion drops around the repeated text should hold nothing but the table's markers.
+  const std::string last_row_hint =
+      "; the repeated row is the first one with \" \\ltrrow\" after the start marker, and word processors write "
+      "that only in a table's last row: make the row to repeat the last row of its table";
+  const std::string front_lost = MarkersWithin(text, places, layout.head_end, layout.row_start - 1, name);
+  if (!front_lost.empty()) {
+    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
+                                       front_lost + ": it is lost" + last_row_hint});
+  } else if (const int32_t row = FindRowEnd(text, layout.head_end, layout.row_start - 1); row != 0) {
+    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds a whole "
+                                   "table row (\"\\row\" at " +
+                                       at(row) + "): it is lost" + last_row_hint});
+  }
+  if (body >= 0) {
+    const std::string back_lost = MarkersWithin(text, places, cut, region_last, name);
+    if (!back_lost.empty()) {
+      check.remarks.push_back({true, "the text dropped from " + at(cut) + " to the end of the table holds " +
+                                         back_lost + ": it is lost"});
+    }
+  }
 }
 
 bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.first && p <= stretch.last; }
@@ -163,7 +210,7 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
   const TableLayout layout = FindTableLayout(text, name);
   check.step = StepName(layout.step);
   if (layout.step == TableLayoutStep::kFound) {
-    DescribeFound(text, layout, places, check);
+    DescribeFound(text, name, layout, places, check);
     return check;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
@@ -195,11 +242,15 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
                                         at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
                                         Quote(place.removed_before, 30) + " before it and " +
                                         Quote(place.removed_after, 30) + " after it"});
-    const std::string lost = ReadVisibleText(place.removed_before + place.removed_after).text;
-    if (!lost.empty() && stretch.cut_groups == 0) {
-      check.remarks.push_back({true, "the text " + Quote(lost, 30) +
-                                         " shares the marker's group and is removed with it: put the marker alone "
-                                         "in a run of its own"});
+    // Text a reader would see, on either side of the marker, goes with it.
+    const std::string lost_before = ReadVisibleText(place.removed_before).text;
+    const std::string lost_after = ReadVisibleText(place.removed_after).text;
+    if ((!lost_before.empty() || !lost_after.empty()) && stretch.cut_groups == 0) {
+      std::string lost = "the text ";
+      if (!lost_before.empty()) lost += Quote(lost_before, 30) + " before it";
+      if (!lost_before.empty() && !lost_after.empty()) lost += " and ";
+      if (!lost_after.empty()) lost += Quote(lost_after, 30) + " after it";
+      check.remarks.push_back({true, lost + " goes with the marker: put the marker alone in a run of its own"});
     }
     if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
       check.remarks.push_back({true, "the text the picture replaces holds \"{\" or \"}\" of other groups: "

@@ -34,16 +34,6 @@ std::string KindName(LineKind kind) {
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
-// "#A#, #B# and #C#".
-std::string ListOf(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
-    out += items[i];
-  }
-  return out;
-}
-
 void DescribeField(std::string_view line, const LineOutcome& outcome, LineCheck& check) {
   for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count});
   if (outcome.fills.empty()) {
@@ -60,7 +50,7 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, LineCheck&
     }
   }
   if (filled.empty()) {
-    std::string remark = "fills nothing: no " + ListOf(missing) + " in the report at this point" + CommentHint(line);
+    std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) + " in the report at this point" + CommentHint(line);
     const std::string key = toolkit::ParseField(line, ":", 1);
     if (key != toolkit::TrimSpaces(key)) remark += " (the spaces in the key " + Quote(key) + " count)";
     check.remarks.push_back({true, remark});
@@ -124,7 +114,7 @@ void DescribeTable(std::string_view before, const std::vector<std::string>& line
     } else {
       std::vector<std::string> markers;
       for (const MarkerFill& fill : fills) markers.push_back(fill.marker);
-      check.remarks.push_back({true, which + " fills nothing: the row holds no " + ListOf(markers)});
+      check.remarks.push_back({true, which + " fills nothing: the row holds none of " + ListOf(markers)});
     }
   }
 }
@@ -182,8 +172,8 @@ void DescribeReport(std::string_view report, RunCheck& run) {
     seen.push_back(marker.text);
     const auto times = std::count_if(run.unfilled.begin(), run.unfilled.end(),
                                      [&marker](const FoundMarker& other) { return other.text == marker.text; });
-    run.remarks.push_back({true, marker.text + " is left unfilled in the report (" + Counted(times, "time") +
-                                     ", first at " + Where(marker.at) + ")"});
+    const std::string where = times == 1 ? "at " : Counted(times, "time") + ", first at ";
+    run.remarks.push_back({true, marker.text + " is left unfilled in the report (" + where + Where(marker.at) + ")"});
   }
   if (seen.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
@@ -268,8 +258,8 @@ RunCheck CheckRun(std::string_view templ, std::string_view data) {
       for (size_t k = index; k <= index + static_cast<size_t>(outcome.rows); ++k) {
         if (!LooksLikeUtf8(lines[k])) continue;
         run.utf8_lines.push_back(static_cast<int32_t>(k + 1));
-        check.remarks.push_back({true, "line " + std::to_string(k + 1) + " looks like UTF-8 (" +
-                                           Quote(lines[k], 30) + ") but the template's code page is " +
+        const std::string which = k == index ? "the line" : "line " + std::to_string(k + 1) + ", a row,";
+        check.remarks.push_back({true, which + " looks like UTF-8, but the template's code page is " +
                                            (run.code_page ? std::to_string(*run.code_page) : "not named") +
                                            ": save the data file in that code page"});
       }

@@ -187,11 +187,13 @@ VisibleText ReadVisibleText(std::string_view rtf) {
       i += 4;
     } else {
       // "\{", "\}" and "\\" are those characters; "\" before a line break ends a paragraph;
-      // other control symbols (optional hyphen, non-breaking space, ...) break a marker too.
+      // an optional hyphen shows nothing, a non-breaking hyphen a hyphen, the others a space.
       const char next = rtf[i + 1];
       if (next == '{' || next == '}' || next == '\\') {
         show(next, i, 2);
-      } else {
+      } else if (next == '_') {
+        show('-', i, 2);
+      } else if (next != '-') {
         show(next == '\r' || next == '\n' ? '\n' : ' ', i, 2);
       }
       i += 2;

@@ -48,4 +48,13 @@ std::string Counted(int64_t count, std::string_view noun) {
   return out;
 }
 
+std::string ListOf(const std::vector<std::string>& items) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
 }  // namespace report::check

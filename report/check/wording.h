@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/check/check_result.h"
 
@@ -19,5 +20,8 @@ std::string Quote(std::string_view text, size_t keep = 0);
 
 // "1 row", "3 rows".
 std::string Counted(int64_t count, std::string_view noun);
+
+// "A", "A and B", "A, B and C".
+std::string ListOf(const std::vector<std::string>& items);
 
 }  // namespace report::check

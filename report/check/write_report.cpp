@@ -260,7 +260,11 @@ std::string ReportText(const CheckResult& result) {
 
   const int32_t problems = ProblemCount(result);
   out += "\n";
-  out += problems == 0 ? "Nothing needs attention.\n" : Counted(problems, "problem") + " need attention.\n";
+  if (problems == 0) {
+    out += "Nothing needs attention.\n";
+  } else {
+    out += Counted(problems, "problem") + (problems == 1 ? " needs" : " need") + " attention.\n";
+  }
   return out;
 }
 

@@ -1,0 +1,113 @@
+// Unit tests of the checker's reading of RTF text: visible text, markers, split markers, places.
+#include "report/check/template_markers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/check/explain_run.h"
+#include "report/driver.h"
+
+namespace report::check {
+namespace {
+
+TEST(VisibleText, ShowsWhatAReaderSees) {
+  struct Case {
+    std::string rtf;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"{\\b bold} text", "bold text"},
+      {"a\\'e9b", "a\xe9" "b"},
+      {"\\{x\\}\\\\", "{x}\\"},
+      {"{\\*\\bkmkstart #A#}x", "x"},
+      {"{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}x", "x"},
+      {"{\\pict\\bin4 }}}}x}y", "y"},  // binary data may hold braces
+      {"a\\par b\\tab c\\cell d", "a\nb\tc\nd"},
+      {"a\r\nb\\\r\nc", "ab\nc"},
+      {"\\fs-20 x\\u1234?", "x?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadVisibleText(c.rtf).text, c.shown) << c.rtf;
+  }
+}
+
+TEST(Markers, AreNamedByWhatFillsThem) {
+  const std::string text = "#TABLEItems# #ItemsTABLE# #PICTURElogo# #ITEM12# #A01# #NAME# #TABLE# # x# ## #É#";
+  const Places places(text);
+  const std::vector<FoundMarker> markers = FindMarkers(text, places);
+  std::vector<std::string> seen;
+  for (const FoundMarker& marker : markers) {
+    seen.push_back(marker.kind + ":" + marker.name + ":" + std::to_string(marker.item));
+  }
+  const std::vector<std::string> expected = {"table start:Items:0", "table end:Items:0", "picture:logo:0",
+                                             "numbered field:ITEM:12", "field:A01:0", "field:NAME:0",
+                                             "field:TABLE:0", "field:É:0"};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(SplitMarkers, NameTheMarkupInsideAMarker) {
+  struct Case {
+    std::string rtf;
+    std::string typed;             // empty when no split marker is expected
+    std::vector<std::string> markup;
+  };
+  const std::vector<Case> cases = {
+      {"{\\i #NAME#}", "", {}},
+      {"{#NA}{\\rsid2 ME#}", "#NAME#", {"}{\\rsid2 "}},
+      {"#NA\r\nME#", "#NAME#", {"\r\n"}},
+      {"#NAM\\'c9#", "#NAM\xc9#", {"\\'c9"}},
+      {"#A\\-B#", "#AB#", {"\\-"}},  // an optional hyphen shows nothing but still splits
+      {"#A\\_B#", "#A-B#", {"\\_"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SplitMarker> split = FindSplitMarkers(c.rtf, Places(c.rtf));
+    if (c.typed.empty()) {
+      EXPECT_TRUE(split.empty()) << c.rtf;
+      continue;
+    }
+    ASSERT_FALSE(split.empty()) << c.rtf;
+    EXPECT_EQ(split[0].text, c.typed) << c.rtf;
+    std::vector<std::string> markup;
+    for (const Markup& piece : split[0].markup) markup.push_back(piece.text);
+    EXPECT_EQ(markup, c.markup) << c.rtf;
+  }
+}
+
+TEST(Places, CountLinesAtLineFeeds) {
+  const Places places("ab\r\ncd\nef");
+  EXPECT_EQ(places.At(0).line, 1);
+  EXPECT_EQ(places.At(3).column, 4);  // the CR before a LF still belongs to its line
+  EXPECT_EQ(places.At(4).line, 2);
+  EXPECT_EQ(places.At(4).column, 1);
+  EXPECT_EQ(places.At(8).line, 3);
+  EXPECT_EQ(places.At(8).column, 2);
+}
+
+TEST(CodePages, Utf8IsToldFromTheAnsiCodePage) {
+  EXPECT_TRUE(LooksLikeUtf8("M\xc3\xbcller"));
+  EXPECT_TRUE(LooksLikeUtf8("\xef\xbb\xbfNAME:x"));  // a byte order mark
+  EXPECT_FALSE(LooksLikeUtf8("M\xfcller"));
+  EXPECT_FALSE(LooksLikeUtf8("plain"));
+  EXPECT_FALSE(LooksLikeUtf8("end\xc3"));
+  EXPECT_EQ(CodePage("{\\rtf1\\ansi\\ansicpg1251\\deff0"), 1251);
+  EXPECT_FALSE(CodePage("{\\rtf1\\ansi\\deff0").has_value());
+}
+
+// The checker walks the lines with explain on; the text must come out as vorrel's walk leaves it.
+TEST(Walk, ExplainingChangesNothing) {
+  const std::string templ =
+      "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
+      "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par #NAME# #S1#}";
+  const std::string data = "NAME:x\r\nTABLE:Items:2\r\nITEM:a,b\r\nITEM:c,d\r\nS:1,2\r\nTABLE: :1\r\nPICTURE:p:none";
+  const std::vector<std::string> lines = DataLines(data);
+  std::string text = templ;
+  for (size_t index = 0; index < lines.size(); ++index) {
+    index += static_cast<size_t>(ApplyLine(text, lines, index, true).rows);
+  }
+  EXPECT_EQ(text, ApplyData(templ, data));
+}
+
+}  // namespace
+}  // namespace report::check
