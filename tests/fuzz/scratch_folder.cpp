@@ -1,6 +1,7 @@
 // Fuzz support: the scratch folder, with std::filesystem (the fuzz targets run natively only).
 #include "tests/fuzz/scratch_folder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,8 +14,11 @@ namespace fs = std::filesystem;
 
 struct Folder {
   Folder() {
+    // scripts/fuzz names a folder it removes afterwards: a fuzzer that stops on a finding or
+    // at its time limit ends without running this destructor.
+    const char* given = std::getenv("VORREL_FUZZ_SCRATCH");
     const fs::path shm = "/dev/shm";
-    const fs::path base = fs::is_directory(shm) ? shm : fs::temp_directory_path();
+    const fs::path base = given != nullptr ? fs::path(given) : fs::is_directory(shm) ? shm : fs::temp_directory_path();
     // Parallel fuzz jobs each have a folder of their own.
     path = base / ("vorrel-fuzz-" + std::to_string(std::random_device()()));
     fs::create_directories(path);
