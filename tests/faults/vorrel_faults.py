@@ -134,6 +134,9 @@ def main():
     options = parser.parse_args()
 
     root = os.path.abspath(options.work)
+    # A run that was killed may have left its small disk mounted.
+    if os.path.ismount(os.path.join(root, "cases", "small-disk")):
+        subprocess.run(["umount", os.path.join(root, "cases", "small-disk")], check=True)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     pictures = os.path.join(root, "pictures")
