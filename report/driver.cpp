@@ -48,18 +48,22 @@ int32_t RowCount(std::string_view field) {
 
 std::vector<std::string> DataLines(std::string_view data) { return toolkit::ParseAll(data, "\r\n"); }
 
+LineKind KindOf(std::string_view line) {
+  const std::string_view kind = FieldOf(line, 1);
+  if (toolkit::TextEquals(kind, "")) return LineKind::kEmpty;
+  if (toolkit::TextEquals(kind, "#")) return LineKind::kComment;
+  if (toolkit::TextEquals(kind, "TABLE")) return LineKind::kTable;
+  if (toolkit::TextEquals(kind, "PICTURE")) return LineKind::kPicture;
+  return LineKind::kField;
+}
+
 LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index, bool explain) {
   LineOutcome outcome;
   const std::string_view line = lines[index];
-  const std::string_view kind = FieldOf(line, 1);
-  if (toolkit::TextEquals(kind, "")) return outcome;
-  if (toolkit::TextEquals(kind, "#")) {
-    outcome.kind = LineKind::kComment;
-    return outcome;
-  }
+  outcome.kind = KindOf(line);
+  if (outcome.kind == LineKind::kEmpty || outcome.kind == LineKind::kComment) return outcome;
 
-  if (toolkit::TextEquals(kind, "TABLE")) {
-    outcome.kind = LineKind::kTable;
+  if (outcome.kind == LineKind::kTable) {
     int32_t count = RowCount(FieldOf(line, 3));
     outcome.row_count = count;
     if (count == 0) return outcome;
@@ -85,8 +89,7 @@ LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines,
     return outcome;
   }
 
-  if (toolkit::TextEquals(kind, "PICTURE")) {
-    outcome.kind = LineKind::kPicture;
+  if (outcome.kind == LineKind::kPicture) {
     std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
     if (toolkit::IsEmpty(name)) return outcome;
     // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
@@ -104,7 +107,6 @@ LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines,
     return outcome;
   }
 
-  outcome.kind = LineKind::kField;
   templ = FillField(std::move(templ), line, explain ? &outcome.fills : nullptr);
   outcome.applied = true;
   return outcome;

@@ -27,6 +27,9 @@ struct LineOutcome {
   int32_t passes = 0;
 };
 
+// What a line is, by its field 1 compared exactly.
+LineKind KindOf(std::string_view line);
+
 // The data text cut into lines at each "\r\n".
 std::vector<std::string> DataLines(std::string_view data);
 

@@ -237,7 +237,9 @@ RunCheck CheckRun(std::string_view templ, std::string_view data) {
   const std::vector<std::string> lines = DataLines(data);
   std::string text(templ);
   for (size_t index = 0; index < lines.size(); ++index) {
-    const std::string before = text;
+    // Tables and pictures are explained on the text they were handed.
+    const LineKind kind = KindOf(lines[index]);
+    const std::string before = kind == LineKind::kTable || kind == LineKind::kPicture ? text : std::string();
     const LineOutcome outcome = ApplyLine(text, lines, index, true);
     LineCheck check;
     check.line = static_cast<int32_t>(index + 1);
