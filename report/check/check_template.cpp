@@ -49,7 +49,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
         result.remarks.push_back({true, "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                         "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data);
+      result.run = CheckRun(templ, *data, result.split_markers);
     }
   }
   return result;

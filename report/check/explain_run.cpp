@@ -34,7 +34,8 @@ std::string KindName(LineKind kind) {
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
-void DescribeField(std::string_view line, const LineOutcome& outcome, LineCheck& check) {
+void DescribeField(std::string_view line, const LineOutcome& outcome, const std::vector<SplitMarker>& split,
+                   LineCheck& check) {
   for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count});
   if (outcome.fills.empty()) {
     const std::string why = line.find(':') == std::string_view::npos ? "no \":\", so no value" : "no value";
@@ -53,6 +54,10 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, LineCheck&
     std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) + " in the report at this point" + CommentHint(line);
     const std::string key = toolkit::ParseField(line, ":", 1);
     if (key != toolkit::TrimSpaces(key)) remark += " (the spaces in the key " + Quote(key) + " count)";
+    const bool is_split = std::any_of(split.begin(), split.end(), [&missing](const SplitMarker& marker) {
+      return std::find(missing.begin(), missing.end(), marker.text) != missing.end();
+    });
+    if (is_split) remark += " (the template holds it split: see Split markers)";
     check.remarks.push_back({true, remark});
     return;
   }
@@ -231,7 +236,7 @@ bool LooksLikeUtf8(std::string_view text) {
   return any;
 }
 
-RunCheck CheckRun(std::string_view templ, std::string_view data) {
+RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
   const std::vector<std::string> lines = DataLines(data);
@@ -253,7 +258,7 @@ RunCheck CheckRun(std::string_view templ, std::string_view data) {
       case LineKind::kComment: check.remarks.push_back({false, "comment"}); break;
       case LineKind::kTable: DescribeTable(before, lines, index, outcome, check); break;
       case LineKind::kPicture: DescribePicture(before, outcome, check); break;
-      case LineKind::kField: DescribeField(lines[index], outcome, check); break;
+      case LineKind::kField: DescribeField(lines[index], outcome, split, check); break;
     }
     // The line and its rows go into the report as they are, in the template's code page.
     if (run.code_page != 65001 && outcome.kind != LineKind::kComment) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/check/check_result.h"
 
@@ -16,7 +17,8 @@ std::optional<int32_t> CodePage(std::string_view templ);
 bool LooksLikeUtf8(std::string_view text);
 
 // The run of data over templ, line by line, then what the report would hold. Picture
-// files are read from their paths as vorrel reads them.
-RunCheck CheckRun(std::string_view templ, std::string_view data);
+// files are read from their paths as vorrel reads them. A line that fills nothing because
+// its marker is among the split ones says so.
+RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split);
 
 }  // namespace report::check
