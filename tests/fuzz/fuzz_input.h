@@ -63,10 +63,7 @@ class Input {
 class AllocationBound {
  public:
   AllocationBound() { Renew(); }
-  ~AllocationBound() {
-    fault::LimitAllocationSize(0);
-    fault::LimitAllocationTotal(0);
-  }
+  ~AllocationBound() { Lift(); }
   // The whole total again, for a second piece of work on the same input.
   static void Renew() {
     fault::LimitAllocationSize(size_t{8} << 20);
@@ -74,6 +71,11 @@ class AllocationBound {
   }
   // True when the bound refused a request since it was last renewed.
   static bool Reached() { return fault::Refused(); }
+  // No bound until the next Renew: for a target's own checks on what the code under test made.
+  static void Lift() {
+    fault::LimitAllocationSize(0);
+    fault::LimitAllocationTotal(0);
+  }
   AllocationBound(const AllocationBound&) = delete;
   AllocationBound& operator=(const AllocationBound&) = delete;
 };

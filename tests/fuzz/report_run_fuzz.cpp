@@ -69,8 +69,10 @@ void FuzzOne(fuzz::Input& input) {
   fuzz::AllocationBound::Renew();
   report::RunReport(names);
   if (walked_whole && !fuzz::AllocationBound::Reached()) {
+    fuzz::AllocationBound::Lift();
     const bool runs = !templ.empty() && !data_text.empty();
-    Check(ReadBack(report_name) == (runs ? filled : ""), "the run writes what the walk made, and only then");
+    const std::string written = ReadBack(report_name);
+    Check(runs ? written == filled : written.empty(), "the run writes what the walk made, and only then");
   }
 }
 
