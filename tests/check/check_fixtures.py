@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 
 class Failure(Exception):
@@ -25,7 +26,8 @@ def check(condition, message):
 class Checker:
     def __init__(self, options):
         self.program = os.path.abspath(options.checker)
-        self.wine = options.wine
+        self.wine = os.path.abspath(options.wine) if options.wine else None
+        self.holder = os.path.abspath(options.holder) if options.holder else None
         self.prefix = None
 
     def _keep_wineserver_up(self):
@@ -38,15 +40,23 @@ class Checker:
         subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": self.prefix},
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def launch(self, command):
+        if not self.wine:
+            return command
+        self._keep_wineserver_up()
+        return [self.wine] + command
+
     def run(self, folder, arguments):
-        command = [self.program] + arguments
-        if self.wine:
-            self._keep_wineserver_up()
-            command = [self.wine] + command
-        result = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
+        # Output goes to files, not pipes: a Wine server started by the run would hold a pipe
+        # open, and reading it would wait until the server ends.
+        with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+            result = subprocess.run(self.launch([self.program] + arguments), cwd=folder, stdin=subprocess.DEVNULL,
+                                    stdout=out_file, stderr=err_file)
+            out_file.seek(0)
+            err_file.seek(0)
+            out, err = out_file.read(), err_file.read()
         # A Windows console program writes CR LF line ends.
-        out = result.stdout.replace(b"\r\n", b"\n") if self.wine else result.stdout
-        return result.returncode, out, result.stderr
+        return result.returncode, out.replace(b"\r\n", b"\n") if self.wine else out, err
 
 
 def expected_exit(report):
@@ -105,6 +115,17 @@ def check_usage(checker, folder):
         code, out, err = checker.run(folder, arguments)
         check(code == 2 and out == b"", f"{arguments}: exit code {code}, printed {out!r}")
         check(err.startswith(b"vorrel-check: ") and message in err, f"{arguments}: message {err!r}")
+    if checker.holder:
+        # Another program holds the template open, shared with nobody.
+        holder = subprocess.Popen(checker.launch([checker.holder, "hold", "template.rtf"]), cwd=folder,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            check(holder.stdout.readline().strip() == b"held", "the holder could not hold the template")
+            code, out, err = checker.run(folder, ["template.rtf"])
+            check(code == 2 and out == b"" and b"held open by another program" in err, f"held template: {err!r}")
+        finally:
+            holder.stdin.close()
+            holder.wait()
     code, out, err = checker.run(folder, ["--help"])
     check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out, "--help")
 
@@ -115,6 +136,7 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--wine")
+    parser.add_argument("--holder", help="a program that holds a file open: file_holder hold FILE")
     parser.add_argument("--update", action="store_true")
     options = parser.parse_args()
     checker = Checker(options)
