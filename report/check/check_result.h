@@ -69,15 +69,15 @@ struct PictureCheck {
 
 struct TableRun {
   std::string name;
-  int32_t row_count = 0;       // as read and rounded
-  int32_t rows = 0;            // lines taken as rows
+  int32_t row_count = 0;  // as read and rounded
+  int32_t rows = 0;       // lines taken as rows
   int32_t passes = 0;
 };
 
 struct PictureRun {
   std::string name;
   std::string path;
-  int64_t bytes = 0;             // the file's size; 0 when missing or empty
+  int64_t bytes = 0;  // the file's size; 0 when missing or empty
   bool png = false;
   std::vector<int64_t> offsets;  // where pictures went, in the report text of that moment
 };

@@ -46,8 +46,9 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
       result.remarks.push_back({true, "the data file is empty: vorrel writes no report"});
     } else {
       if (data->find("\r\n") == std::string_view::npos && data->find('\n') != std::string_view::npos) {
-        result.remarks.push_back({true, "the data file's lines end in a bare LF: vorrel reads the whole file as "
-                                        "one line; save it with CR LF line ends"});
+        result.remarks.push_back({true,
+                                  "the data file's lines end in a bare LF: vorrel reads the whole file as "
+                                  "one line; save it with CR LF line ends"});
       }
       result.run = CheckRun(templ, *data, result.split_markers);
     }

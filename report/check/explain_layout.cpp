@@ -25,14 +25,22 @@ int32_t Between(int32_t group, int32_t p) { return p - group - kGroupOpenLength;
 
 std::string StepName(TableLayoutStep step) {
   switch (step) {
-    case TableLayoutStep::kFound: return "found";
-    case TableLayoutStep::kNoStartMarker: return "no_start_marker";
-    case TableLayoutStep::kNoEndMarker: return "no_end_marker";
-    case TableLayoutStep::kNoOpeningGroup: return "no_opening_group";
-    case TableLayoutStep::kRegionEndsBeforeStart: return "region_ends_before_start";
-    case TableLayoutStep::kStartMarkerOutsideRegion: return "start_marker_outside_region";
-    case TableLayoutStep::kNoRowStart: return "no_row_start";
-    case TableLayoutStep::kNoClosingGroup: return "no_closing_group";
+    case TableLayoutStep::kFound:
+      return "found";
+    case TableLayoutStep::kNoStartMarker:
+      return "no_start_marker";
+    case TableLayoutStep::kNoEndMarker:
+      return "no_end_marker";
+    case TableLayoutStep::kNoOpeningGroup:
+      return "no_opening_group";
+    case TableLayoutStep::kRegionEndsBeforeStart:
+      return "region_ends_before_start";
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "start_marker_outside_region";
+    case TableLayoutStep::kNoRowStart:
+      return "no_row_start";
+    case TableLayoutStep::kNoClosingGroup:
+      return "no_closing_group";
   }
   return "";
 }
@@ -48,7 +56,8 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
     case TableLayoutStep::kNoOpeningGroup: {
       const int32_t group = NearestGroupBefore(text, layout.start_marker);
       if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
-      return "the \"{\\rtlch\" at " + at(group) + " has only " + Counted(Between(group, layout.start_marker), "character") +
+      return "the \"{\\rtlch\" at " + at(group) + " has only " +
+             Counted(Between(group, layout.start_marker), "character") +
              " before the start marker's \"#\"; at least five are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
     }
     case TableLayoutStep::kRegionEndsBeforeStart:
@@ -62,8 +71,8 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
                " with no space before it, as word processors write it in every row but a table's last: make the "
                "row to repeat the last row of its table";
       }
-      return "there is no table row between the start marker at " + at(layout.start_marker) + " and the end marker at " +
-             at(layout.end_marker);
+      return "there is no table row between the start marker at " + at(layout.start_marker) +
+             " and the end marker at " + at(layout.end_marker);
     }
     case TableLayoutStep::kNoClosingGroup: {
       if (layout.closing_brace == 0) {
@@ -74,7 +83,8 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
       if (group == 0 || group < layout.row_start) {
         return "the end marker at " + at(layout.end_marker) + " is in no \"{\\rtlch\" group";
       }
-      return "the \"{\\rtlch\" at " + at(group) + " has only " + Counted(Between(group, layout.end_marker), "character") +
+      return "the \"{\\rtlch\" at " + at(group) + " has only " +
+             Counted(Between(group, layout.end_marker), "character") +
              " before the end marker's \"#\"; at least five are needed";
     }
   }
@@ -98,7 +108,8 @@ std::string MarkersWithin(std::string_view text, const Places& places, int32_t f
 
 // The first "\row" control word that begins in text[first..last] (1-based); 0 when none does.
 int32_t FindRowEnd(std::string_view text, int32_t first, int32_t last) {
-  for (int32_t p = toolkit::FindText(first, text, "\\row"); p != 0 && p <= last; p = toolkit::FindText(p + 1, text, "\\row")) {
+  for (int32_t p = toolkit::FindText(first, text, "\\row"); p != 0 && p <= last;
+       p = toolkit::FindText(p + 1, text, "\\row")) {
     const size_t after = static_cast<size_t>(p - 1 + 4);
     const char next = after < text.size() ? text[after] : ' ';
     if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) return p;
@@ -135,18 +146,17 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
   const int32_t start_group = NearestGroupBefore(text, layout.start_marker);
   if (start_group != layout.region_start) {
-    check.remarks.push_back(
-        {true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
-                   Counted(Between(start_group, layout.start_marker), "character") +
-                   " before its \"#\" and is passed over: the cut begins at the earlier one at " +
-                   at(layout.region_start) + ", so the " +
-                   Counted(layout.head_end - layout.region_start, "byte") +
-                   " from there are taken from their place and repeated at the head of every row"});
+    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
+                                       Counted(Between(start_group, layout.start_marker), "character") +
+                                       " before its \"#\" and is passed over: the cut begins at the earlier one at " +
+                                       at(layout.region_start) + ", so the " +
+                                       Counted(layout.head_end - layout.region_start, "byte") +
+                                       " from there are taken from their place and repeated at the head of every row"});
   }
   // The row template is the head, then the body up to the end marker's group.
-  const auto head = toolkit::RemoveAll(
-      text.substr(static_cast<size_t>(layout.region_start - 1), static_cast<size_t>(layout.head_end - layout.region_start)),
-      "\\par");
+  const auto head = toolkit::RemoveAll(text.substr(static_cast<size_t>(layout.region_start - 1),
+                                                   static_cast<size_t>(layout.head_end - layout.region_start)),
+                                       "\\par");
   const int32_t body = toolkit::Length(layout.row_template) - toolkit::Length(head);
   const int32_t end_group = NearestGroupBefore(text, layout.end_marker);
   const int32_t cut = layout.row_start + body;
@@ -167,15 +177,16 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
     check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
                                        front_lost + ": it is lost" + last_row_hint});
   } else if (const int32_t row = FindRowEnd(text, layout.head_end, layout.row_start - 1); row != 0) {
-    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds a whole "
-                                   "table row (\"\\row\" at " +
-                                       at(row) + "): it is lost" + last_row_hint});
+    check.remarks.push_back({true,
+                             "the text dropped between the start marker and the repeated row holds a whole "
+                             "table row (\"\\row\" at " +
+                                 at(row) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
     const std::string back_lost = MarkersWithin(text, places, cut, region_last, name);
     if (!back_lost.empty()) {
-      check.remarks.push_back({true, "the text dropped from " + at(cut) + " to the end of the table holds " +
-                                         back_lost + ": it is lost"});
+      check.remarks.push_back(
+          {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
     }
   }
 }
@@ -187,9 +198,12 @@ bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.firs
 std::string FailedStep(const TableLayout& layout, std::string_view name) {
   const std::string table(name);
   switch (layout.step) {
-    case TableLayoutStep::kFound: return "";
-    case TableLayoutStep::kNoStartMarker: return "no start marker #TABLE" + table + "#";
-    case TableLayoutStep::kNoEndMarker: return "no end marker #" + table + "TABLE#";
+    case TableLayoutStep::kFound:
+      return "";
+    case TableLayoutStep::kNoStartMarker:
+      return "no start marker #TABLE" + table + "#";
+    case TableLayoutStep::kNoEndMarker:
+      return "no end marker #" + table + "TABLE#";
     case TableLayoutStep::kNoOpeningGroup:
       return "no \"{\\rtlch\" with at least five characters before the start marker";
     case TableLayoutStep::kRegionEndsBeforeStart:
@@ -253,8 +267,9 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
       check.remarks.push_back({true, lost + " goes with the marker: put the marker alone in a run of its own"});
     }
     if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
-      check.remarks.push_back({true, "the text the picture replaces holds \"{\" or \"}\" of other groups: "
-                                     "the report's groups would no longer match"});
+      check.remarks.push_back({true,
+                               "the text the picture replaces holds \"{\" or \"}\" of other groups: "
+                               "the report's groups would no longer match"});
     }
     if (stretch.cut_groups > 0) {
       check.remarks.push_back({true, Counted(stretch.cut_groups, "more marker") + " up to " + at(stretch.last) +

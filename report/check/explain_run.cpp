@@ -23,11 +23,16 @@ constexpr std::string_view kCommentHint = " (a comment is \"#\" alone or begins 
 
 std::string KindName(LineKind kind) {
   switch (kind) {
-    case LineKind::kEmpty: return "empty";
-    case LineKind::kComment: return "comment";
-    case LineKind::kTable: return "table";
-    case LineKind::kPicture: return "picture";
-    case LineKind::kField: return "field";
+    case LineKind::kEmpty:
+      return "empty";
+    case LineKind::kComment:
+      return "comment";
+    case LineKind::kTable:
+      return "table";
+    case LineKind::kPicture:
+      return "picture";
+    case LineKind::kField:
+      return "field";
   }
   return "";
 }
@@ -51,7 +56,8 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
     }
   }
   if (filled.empty()) {
-    std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) + " in the report at this point" + CommentHint(line);
+    std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) +
+                         " in the report at this point" + CommentHint(line);
     const std::string key = toolkit::ParseField(line, ":", 1);
     if (key != toolkit::TrimSpaces(key)) remark += " (the spaces in the key " + Quote(key) + " count)";
     const bool is_split = std::any_of(split.begin(), split.end(), [&missing](const SplitMarker& marker) {
@@ -75,8 +81,9 @@ void DescribeTable(std::string_view before, const std::vector<std::string>& line
     return;
   }
   if (!outcome.applied) {
-    check.remarks.push_back({true, "the table name is empty: the line does nothing, and the lines after it are "
-                                   "handled as lines of their own"});
+    check.remarks.push_back({true,
+                             "the table name is empty: the line does nothing, and the lines after it are "
+                             "handled as lines of their own"});
     return;
   }
   check.table = TableRun{outcome.name, outcome.row_count, outcome.rows, outcome.passes};
@@ -86,12 +93,13 @@ void DescribeTable(std::string_view before, const std::vector<std::string>& line
     return;
   }
   if (outcome.row_count < 0) {
-    check.remarks.push_back({true, "table " + outcome.name +
-                                       ": the row count is negative, so the table is removed and no rows are taken"});
+    check.remarks.push_back(
+        {true, "table " + outcome.name + ": the row count is negative, so the table is removed and no rows are taken"});
     return;
   }
   if (outcome.rows == 0) {
-    check.remarks.push_back({true, "table " + outcome.name + ": the table line is the last line, so the table is removed"});
+    check.remarks.push_back(
+        {true, "table " + outcome.name + ": the table line is the last line, so the table is removed"});
     return;
   }
   const size_t first = index + 2;  // 1-based line of the first row
@@ -155,8 +163,8 @@ void DescribePicture(std::string_view before, const LineOutcome& outcome, LineCh
       check.remarks.push_back({false, "picture " + outcome.name + " from " + Quote(outcome.path) + ": " +
                                           Counted(picture.bytes, "byte") + (picture.png ? " of PNG" : "") +
                                           ", embedded at " +
-                                          Counted(static_cast<int64_t>(places.stretches.size()), "place") +
-                                          " (byte " + offsets + " of the report at this point)"});
+                                          Counted(static_cast<int64_t>(places.stretches.size()), "place") + " (byte " +
+                                          offsets + " of the report at this point)"});
     }
     if (!picture.png) {
       check.remarks.push_back({true, Quote(outcome.path) + " is not a PNG file (it begins with " +
@@ -226,7 +234,10 @@ bool LooksLikeUtf8(std::string_view text) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) continue;
     any = true;
-    const size_t more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+    const size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                        : lead >= 0xE0 && lead <= 0xEF ? 2
+                        : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                       : 0;
     if (more == 0 || i + more >= text.size()) return false;
     for (size_t k = 1; k <= more; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -255,10 +266,18 @@ RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vect
       case LineKind::kEmpty:
         check.remarks.push_back({false, check.text.empty() ? "empty line: ignored" : "begins with \":\": ignored"});
         break;
-      case LineKind::kComment: check.remarks.push_back({false, "comment"}); break;
-      case LineKind::kTable: DescribeTable(before, lines, index, outcome, check); break;
-      case LineKind::kPicture: DescribePicture(before, outcome, check); break;
-      case LineKind::kField: DescribeField(lines[index], outcome, split, check); break;
+      case LineKind::kComment:
+        check.remarks.push_back({false, "comment"});
+        break;
+      case LineKind::kTable:
+        DescribeTable(before, lines, index, outcome, check);
+        break;
+      case LineKind::kPicture:
+        DescribePicture(before, outcome, check);
+        break;
+      case LineKind::kField:
+        DescribeField(lines[index], outcome, split, check);
+        break;
     }
     // The line and its rows go into the report as they are, in the template's code page.
     if (run.code_page != 65001 && outcome.kind != LineKind::kComment) {

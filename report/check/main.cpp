@@ -43,9 +43,9 @@ int Fail(std::string_view message) {
 std::optional<std::string> Read(std::string_view what, const std::string& name, std::string& message) {
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
-  message = "cannot read the " + std::string(what) + " \"" + name + "\": " +
-            (report::FileExists(name) ? "it is held open by another program, or may not be read"
-                                      : "there is no such file");
+  message =
+      "cannot read the " + std::string(what) + " \"" + name + "\": " +
+      (report::FileExists(name) ? "it is held open by another program, or may not be read" : "there is no such file");
   return std::nullopt;
 }
 
@@ -65,7 +65,8 @@ int Run(const std::vector<std::string>& arguments) {
       names.push_back(argument);
     }
   }
-  if (names.empty() || names.size() > 2) return Fail("give a template and, if you like, a data file; see vorrel-check --help");
+  if (names.empty() || names.size() > 2)
+    return Fail("give a template and, if you like, a data file; see vorrel-check --help");
 
   std::string message;
   const std::optional<std::string> templ = Read("template", names[0], message);

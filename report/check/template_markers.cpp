@@ -75,8 +75,8 @@ size_t AfterGroup(std::string_view rtf, size_t at) {
 
 // Groups whose content a reader never shows as text.
 bool HoldsNoText(std::string_view rtf, size_t at) {
-  static constexpr std::array<std::string_view, 7> kHidden = {
-      "fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable"};
+  static constexpr std::array<std::string_view, 7> kHidden = {"fonttbl", "colortbl",  "stylesheet",       "info",
+                                                              "pict",    "listtable", "listoverridetable"};
   const std::string_view rest = rtf.substr(at + 1);
   if (rest.starts_with("\\*")) return true;
   if (rest.size() < 2 || rest[0] != '\\' || !IsLetter(rest[1])) return false;
@@ -205,8 +205,8 @@ VisibleText ReadVisibleText(std::string_view rtf) {
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
   std::vector<FoundMarker> markers;
   for (const Token& token : FindTokens(text)) {
-    markers.push_back(Classify(text.substr(token.first, token.last - token.first + 1),
-                               places.At(static_cast<int64_t>(token.first))));
+    markers.push_back(
+        Classify(text.substr(token.first, token.last - token.first + 1), places.At(static_cast<int64_t>(token.first))));
   }
   return markers;
 }

@@ -19,7 +19,9 @@ TEST(VisibleText, ShowsWhatAReaderSees) {
   };
   const std::vector<Case> cases = {
       {"{\\b bold} text", "bold text"},
-      {"a\\'e9b", "a\xe9" "b"},
+      {"a\\'e9b",
+       "a\xe9"
+       "b"},
       {"\\{x\\}\\\\", "{x}\\"},
       {"{\\*\\bkmkstart #A#}x", "x"},
       {"{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}x", "x"},
@@ -41,23 +43,21 @@ TEST(Markers, AreNamedByWhatFillsThem) {
   for (const FoundMarker& marker : markers) {
     seen.push_back(marker.kind + ":" + marker.name + ":" + std::to_string(marker.item));
   }
-  const std::vector<std::string> expected = {"table start:Items:0", "table end:Items:0", "picture:logo:0",
-                                             "numbered field:ITEM:12", "field:A01:0", "field:NAME:0",
-                                             "field:TABLE:0", "field:É:0"};
+  const std::vector<std::string> expected = {"table start:Items:0",    "table end:Items:0", "picture:logo:0",
+                                             "numbered field:ITEM:12", "field:A01:0",       "field:NAME:0",
+                                             "field:TABLE:0",          "field:É:0"};
   EXPECT_EQ(seen, expected);
 }
 
 TEST(SplitMarkers, NameTheMarkupInsideAMarker) {
   struct Case {
     std::string rtf;
-    std::string typed;             // empty when no split marker is expected
+    std::string typed;  // empty when no split marker is expected
     std::vector<std::string> markup;
   };
   const std::vector<Case> cases = {
-      {"{\\i #NAME#}", "", {}},
-      {"{#NA}{\\rsid2 ME#}", "#NAME#", {"}{\\rsid2 "}},
-      {"#NA\r\nME#", "#NAME#", {"\r\n"}},
-      {"#NAM\\'c9#", "#NAM\xc9#", {"\\'c9"}},
+      {"{\\i #NAME#}", "", {}},           {"{#NA}{\\rsid2 ME#}", "#NAME#", {"}{\\rsid2 "}},
+      {"#NA\r\nME#", "#NAME#", {"\r\n"}}, {"#NAM\\'c9#", "#NAM\xc9#", {"\\'c9"}},
       {"#A\\-B#", "#AB#", {"\\-"}},  // an optional hyphen shows nothing but still splits
       {"#A\\_B#", "#A-B#", {"\\_"}},
   };
