@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "toolkit/fpu.h"
+#include "toolkit/numbers_internal.h"
 
 namespace toolkit {
 namespace {
@@ -367,7 +369,7 @@ double TextToNumber(std::string_view text) {
   return ReadDecimal(text.substr(start));
 }
 
-std::string NumberToText(double number) {
+std::string ExactNumberToText(double number) {
   ScopedFpuMode mode;
   if (std::isnan(number)) return " NAN";
   std::string text(1, number < 0 ? '-' : ' ');
@@ -398,6 +400,23 @@ std::string NumberToText(double number) {
   if (count > 1) text += "." + digits.substr(1);
   int exponent = point - 1;
   return text + (exponent < 0 ? "E-" : "E+") + std::to_string(std::abs(exponent));
+}
+
+std::string NumberToText(double number) {
+  ScopedFpuMode mode;
+  // Item numbers are converted once per row and item, so whole numbers take a short
+  // way. Below 10^15 a whole number has at most 15 digits and is exact in a double:
+  // no rounding happens and the text is the sign byte and the plain digits.
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    if (number == 0) return " 0";  // negative zero too
+    char digits[16];
+    const auto magnitude = static_cast<int64_t>(std::fabs(number));
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    std::string text(1, number < 0 ? '-' : ' ');
+    text.append(digits, end);
+    return text;
+  }
+  return ExactNumberToText(number);
 }
 
 std::string HexText(double number, int32_t digits) {

@@ -8,6 +8,7 @@
 
 #include "tests/fuzz/fuzz_input.h"
 #include "toolkit/numbers.h"
+#include "toolkit/numbers_internal.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void RoundTrips(double number) {
     return;
   }
   const double magnitude = std::fabs(number);
+  Check(toolkit::NumberToText(number) == toolkit::ExactNumberToText(number), "NumberToText is the exact conversion");
   // 15 significant digits come back to within half a unit of the 15th digit.
   if (magnitude > 1e-300 && magnitude < 1e300) {
     const double back = toolkit::TextToNumber(toolkit::NumberToText(number));

@@ -12,6 +12,8 @@
 #include <random>
 #include <string>
 
+#include "toolkit/numbers_internal.h"
+
 namespace toolkit {
 namespace {
 
@@ -269,6 +271,27 @@ TEST(NumberToText, Table) {
 TEST(NumberToText, ItemNumbers) {
   for (int32_t n : {1, 2, 9, 10, 99, 100, 65535, 2147483647}) {
     EXPECT_EQ(NumberToText(n), " " + std::to_string(n));
+  }
+}
+
+// Whole numbers below 10^15 take a short way; it must give the exact conversion's bytes.
+TEST(NumberToText, WholeNumbersMatchTheExactConversion) {
+  const double cases[] = {
+      0, -0.0, 1, -1, 2, 9, 10, -123, 255, 1000, 65535, 2147483647, -2147483648.0, 4294967296.0,
+      1e14, -1e14, 123456789012345, -123456789012345, 999999999999999, -999999999999999,
+      999999999999998, 999999999999999.5, 1e15, -1e15, 1e15 + 2, 0x1p49, 0x1p49 - 1, 0x1p49 + 1,
+      0x1p50 - 1, 0x1p53, 0x1p53 + 2, 1e16, 12.5, -0.5, 0.999999999999, 1e-300};
+  for (double number : cases) EXPECT_EQ(NumberToText(number), ExactNumberToText(number)) << Exact(number);
+  EXPECT_EQ(NumberToText(-0.0), " 0");
+  EXPECT_EQ(NumberToText(999999999999999), " 999999999999999");
+  EXPECT_EQ(NumberToText(-123), "-123");
+
+  // A spread over every magnitude below the limit, both signs.
+  std::mt19937_64 random(15);
+  for (int i = 0; i < 20000; ++i) {
+    const double number = std::trunc(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 54)));
+    const double value = std::fmod(number, 1e15) * (i % 2 == 0 ? 1 : -1);
+    ASSERT_EQ(NumberToText(value), ExactNumberToText(value)) << Exact(value);
   }
 }
 
