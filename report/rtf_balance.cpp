@@ -2,6 +2,7 @@
 #include "report/rtf_balance.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace report {
@@ -27,12 +28,33 @@ size_t SkipBinaryData(std::string_view text, size_t i) {
   return count >= left ? text.size() : j + static_cast<size_t>(count);
 }
 
+// A word with the top bit set in each byte of `word` that equals `byte` (and perhaps in
+// bytes above such a one): non-zero exactly when some byte equals it.
+uint64_t BytesEqual(uint64_t word, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
+  return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// The position of the first "{", "}" or "\" at or after i; text.size() when there is none.
+// Reports are mostly long runs of plain text and picture hex digits, so it looks at eight
+// bytes at a time and only steps byte by byte inside a word that holds one of the three.
+size_t NextSpecial(std::string_view text, size_t i) {
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((BytesEqual(word, '{') | BytesEqual(word, '}') | BytesEqual(word, '\\')) != 0) break;
+  }
+  while (i < text.size() && text[i] != '{' && text[i] != '}' && text[i] != '\\') ++i;
+  return i;
+}
+
 }  // namespace
 
 int64_t OpenRtfGroups(std::string_view text) {
   int64_t open = 0;
   size_t i = 0;
-  while (i < text.size()) {
+  while ((i = NextSpecial(text, i)) < text.size()) {
     const char c = text[i];
     if (c == '{') {
       ++open;

@@ -30,6 +30,25 @@ TEST(RtfBalanceTest, CountsUnescapedBraces) {
   for (const auto& c : cases) EXPECT_EQ(OpenRtfGroups(c.text), c.open) << c.text;
 }
 
+// The count skips plain bytes several at a time: each special byte is found wherever
+// it falls among them, at the very start and end included.
+TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
+  const struct {
+    std::string piece;
+    int64_t open;
+  } pieces[] = {{"{", 1}, {"}", -1}, {"\\{", 0}, {"\\\\{", 1}, {"\\bin1 {", 0}, {"\\bin1 {{", 1}};
+  for (const auto& p : pieces) {
+    for (size_t size = 0; size <= 20; ++size) {
+      for (size_t at = 0; at <= size; ++at) {
+        std::string text(size, 'A');
+        text.insert(at, p.piece);
+        EXPECT_EQ(OpenRtfGroups(text), p.open) << text;
+        EXPECT_EQ(OpenRtfGroups(text + "{" + text), 2 * p.open + 1) << text;
+      }
+    }
+  }
+}
+
 TEST(RtfBalanceTest, AppendsOnlyToUnbalancedRtf) {
   EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}"),
             "{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}}}");
