@@ -43,7 +43,8 @@ TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
         std::string text(size, 'A');
         text.insert(at, p.piece);
         EXPECT_EQ(OpenRtfGroups(text), p.open) << text;
-        EXPECT_EQ(OpenRtfGroups(text + "{" + text), 2 * p.open + 1) << text;
+        const std::string twice = text + '{';
+        EXPECT_EQ(OpenRtfGroups(twice + text), 2 * p.open + 1) << text;
       }
     }
   }
