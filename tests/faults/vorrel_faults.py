@@ -156,12 +156,7 @@ def main():
     if not suite.v.windows and not options.no_address_limit:
         address_space_cases(suite, pictures)
 
-    for failure in suite.failures:
-        print("FAIL", failure)
-    print(f"{suite.count - len(suite.failures)} of {suite.count} cases passed")
-    if not suite.failures:
-        shutil.rmtree(root, ignore_errors=True)
-    return 1 if suite.failures else 0
+    return suite.finish(root)
 
 
 if __name__ == "__main__":

@@ -168,6 +168,15 @@ class Suite:
         self.failures = []
         self.count = 0
 
+    def finish(self, work):
+        """Prints the outcome and returns the exit code; work is removed when every case passed."""
+        for failure in self.failures:
+            print("FAIL", failure)
+        print(f"{self.count - len(self.failures)} of {self.count} cases passed")
+        if not self.failures:
+            shutil.rmtree(work, ignore_errors=True)
+        return 1 if self.failures else 0
+
     def case(self, name, files, action, changes):
         """Builds the folder, runs action(folder), and expects files updated by changes
         (name -> new bytes) and by what action returns, and nothing else."""
@@ -428,12 +437,7 @@ def main():
         print("skipped: no user that file permissions bind")
         return 77
 
-    for failure in suite.failures:
-        print("FAIL", failure)
-    print(f"{suite.count - len(suite.failures)} of {suite.count} cases passed")
-    if not suite.failures:
-        shutil.rmtree(root, ignore_errors=True)
-    return 1 if suite.failures else 0
+    return suite.finish(root)
 
 
 if __name__ == "__main__":
