@@ -28,22 +28,10 @@ class Checker:
         self.program = os.path.abspath(options.checker)
         self.wine = os.path.abspath(options.wine) if options.wine else None
         self.holder = os.path.abspath(options.holder) if options.holder else None
-        self.prefix = None
-
-    def _keep_wineserver_up(self):
-        """Starting Wine's server costs seconds. Before each run a server is asked for that stays
-        30 s after its last program; while one is running (ours or another's) this does nothing."""
-        if self.prefix is None:
-            subprocess.run([self.wine, "--init"], check=True)
-            self.prefix = os.environ.get("WINEPREFIX") or os.path.abspath(
-                os.path.join(os.path.dirname(os.path.abspath(self.wine)), "..", "build", "wine"))
-        subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": self.prefix},
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def launch(self, command):
         if not self.wine:
             return command
-        self._keep_wineserver_up()
         return [self.wine] + command
 
     def run(self, folder, arguments):

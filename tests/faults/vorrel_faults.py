@@ -146,12 +146,6 @@ def main():
     suite = e2e.Suite(e2e.Vorrel(options), os.path.join(root, "cases"))
     os.makedirs(suite.root)
 
-    if suite.v.windows:
-        # The first Wine program of a session starts Wine's services, which keep its output
-        # open for as long as the session lasts: that program is this run with no arguments,
-        # which does nothing and whose output nobody waits for.
-        subprocess.run(suite.v._launch([suite.v.program]), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
     full_disk_cases(suite, pictures)
     if not suite.v.windows and not options.no_address_limit:
         address_space_cases(suite, pictures)

@@ -55,7 +55,6 @@ class Vorrel:
         self.holder = os.path.abspath(options.holder)
         self.wine = options.wine
         self.windows = options.wine is not None
-        self.wine_prefix = None
         self.sep = "\\" if self.windows else "/"
 
     def local(self, name):
@@ -68,19 +67,7 @@ class Vorrel:
     def _launch(self, command):
         if not self.windows:
             return command
-        self._keep_wineserver_up()
         return [self.wine] + command
-
-    def _keep_wineserver_up(self):
-        """Starting Wine's server for every run costs seconds. Before each run, a server is
-        started that stays 30 s after its last program and then ends by itself; while one is
-        running (ours or another's) this does nothing."""
-        if self.wine_prefix is None:
-            subprocess.run([self.wine, "--init"], check=True)
-            here = os.path.dirname(os.path.abspath(self.wine))
-            self.wine_prefix = os.environ.get("WINEPREFIX") or os.path.abspath(os.path.join(here, "..", "build", "wine"))
-        subprocess.run(["wineserver", "-p30"], env={**os.environ, "WINEPREFIX": self.wine_prefix},
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def run(self, folder, arguments, user=()):
         result = subprocess.run(list(user) + self._launch([self.program] + arguments), cwd=folder,
