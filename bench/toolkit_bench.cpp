@@ -55,6 +55,18 @@ void ReplaceAll(benchmark::State& state) {
 }
 BENCHMARK(ReplaceAll)->Args({16, 64 * 1024})->Args({16, 16});
 
+// A field line's work on a large template: the text changed where it stands, growing on one
+// call and shrinking back on the next, as the markers are filled and put back.
+void ReplaceAllInPlace(benchmark::State& state) {
+  std::string text = WithMarkers(state.range(0) * kMiB, state.range(1), "#NAME#");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(toolkit::ReplaceAllInPlace(text, "#NAME#", "John Smith"));
+    benchmark::DoNotOptimize(toolkit::ReplaceAllInPlace(text, "John Smith", "#NAME#"));
+  }
+  state.SetBytesProcessed(2 * state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ReplaceAllInPlace)->Args({16, 64 * 1024})->Args({16, 16});
+
 void RemoveAllDense(benchmark::State& state) {
   const std::string text = Filler(state.range(0) * kMiB);
   for (auto _ : state) benchmark::DoNotOptimize(toolkit::RemoveAll(text, "\\par"));

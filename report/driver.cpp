@@ -21,21 +21,14 @@ constexpr size_t kLongestPath = 260;
 
 bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
-// Field n of a line on ":", as ParseField gives it, but without making a copy: a line's kind
-// and a table's row count are known even when memory runs out, so a table line that fails
-// still passes over its rows.
-std::string_view FieldOf(std::string_view line, int32_t n) {
-  for (; n > 1; --n) {
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return {};
-    line.remove_prefix(colon + 1);
-  }
-  return line.substr(0, line.find(':'));
-}
+// Field n of a line on ":". A view, so a line's kind and a table's row count are known
+// even when memory runs out, and a table line that fails still passes over its rows.
+std::string_view FieldOf(std::string_view line, int32_t n) { return toolkit::FieldView(line, ":", n); }
 
-// The row count of a table line. Reading a number needs memory; without the count the rows
-// cannot be passed over, so a read that ran out of memory is tried once more (the failed
-// read has given back what it held). Should that fail too, std::bad_alloc goes on up.
+// The row count of a table line. A count written as a whole number is read without memory,
+// other forms may need some; without the count the rows cannot be passed over, so
+// a read that ran out of memory is tried once more (the failed read has given back what it
+// held). Should that fail too, std::bad_alloc goes on up.
 int32_t RowCount(std::string_view field) {
   try {
     return toolkit::RoundToInteger(toolkit::TextToNumber(field));
@@ -46,7 +39,7 @@ int32_t RowCount(std::string_view field) {
 
 }  // namespace
 
-std::vector<std::string> DataLines(std::string_view data) { return toolkit::ParseAll(data, "\r\n"); }
+std::vector<std::string_view> DataLines(std::string_view data) { return toolkit::FieldViews(data, "\r\n"); }
 
 LineKind KindOf(std::string_view line) {
   const std::string_view kind = FieldOf(line, 1);
@@ -57,7 +50,7 @@ LineKind KindOf(std::string_view line) {
   return LineKind::kField;
 }
 
-LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index, bool explain) {
+LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain) {
   LineOutcome outcome;
   const std::string_view line = lines[index];
   outcome.kind = KindOf(line);
@@ -73,8 +66,7 @@ LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines,
     // Out of memory the table does nothing, but its rows are still passed over.
     outcome.rows = count;
     try {
-      const auto first = lines.begin() + static_cast<std::ptrdiff_t>(index) + 1;
-      const std::vector<std::string> rows(first, first + count);
+      const std::span<const std::string_view> rows = lines.subspan(index + 1, static_cast<size_t>(count));
       std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
       // Without a name the rows are not taken: they are handled as lines of their own.
       if (toolkit::IsEmpty(name)) {
@@ -129,10 +121,9 @@ std::string FolderOfPath(std::string_view path) {
   return std::string(path.substr(0, cut + 1));
 }
 
-std::string ApplyData(std::string templ, std::string data) {
-  // The data text is cut once; only the lines are kept for the walk.
-  const std::vector<std::string> lines = DataLines(data);
-  data = std::string();
+std::string ApplyData(std::string templ, std::string_view data) {
+  // The data text is cut once; the lines are views into it.
+  const std::vector<std::string_view> lines = DataLines(data);
   for (size_t index = 0; index < lines.size(); ++index) {
     // Out of memory the line does nothing: the template stays as it was and the walk goes on.
     try {
@@ -157,8 +148,10 @@ int RunReport(const std::vector<std::string>& arguments) {
     std::string data = ReadWholeFile(data_name);
     if (data.empty()) return 0;
 
-    templ = ApplyData(std::move(templ), std::move(data));
-    WriteWholeFile(report_name, BalanceRtfGroups(std::move(templ)));
+    templ = ApplyData(std::move(templ), data);
+    data = std::string();
+    // The closing braces are written after the text, so the report is never copied to add them.
+    WriteWholeFile(report_name, templ, ClosingBraces(templ));
   } catch (const std::bad_alloc&) {
     // Memory ran out cutting the data or closing the report's groups: nothing is written.
   }

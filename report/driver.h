@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +31,12 @@ struct LineOutcome {
 // What a line is, by its field 1 compared exactly.
 LineKind KindOf(std::string_view line);
 
-// The data text cut into lines at each "\r\n".
-std::vector<std::string> DataLines(std::string_view data);
+// The data text cut into lines at each "\r\n", as views into it.
+std::vector<std::string_view> DataLines(std::string_view data);
 
 // Hands lines[index] to its operation, which changes templ. With explain the operations
 // also say what they replaced (fills, passes); the text they leave is the same.
-LineOutcome ApplyLine(std::string& templ, const std::vector<std::string>& lines, size_t index, bool explain = false);
+LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain = false);
 
 // False when the name is empty, holds "*" or "?", or ends with ":"; otherwise true when
 // the file system has an entry of that name that is not a folder.
@@ -50,7 +51,7 @@ std::string FolderOfPath(std::string_view path);
 
 // The template after every line of the data text has been handed to its operation.
 // Lets std::bad_alloc through only when the data text cannot be cut into lines.
-std::string ApplyData(std::string templ, std::string data);
+std::string ApplyData(std::string templ, std::string_view data);
 
 // The whole run over arguments: data file, template and report (later ones ignored).
 // Nothing is written unless every check passes and both inputs read; always returns 0.

@@ -2,6 +2,7 @@
 #include "report/embed_picture.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -21,6 +22,25 @@ constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
 
 // Positions are 32-bit, so no text may grow longer than this.
 constexpr size_t kMaxText = 2147483647;
+
+// The picture file's bytes; false when it cannot be read, is empty, or its hex text would
+// pass 32-bit positions.
+bool ReadPicture(std::string_view path, std::string& content) {
+  return ReadExistingFile(path, content) && !content.empty() && content.size() <= kMaxText / 2;
+}
+
+// Appends bytes to out as upper-case hex digit pairs, two digits looked up at a time.
+void AppendHex(std::string& out, std::string_view bytes) {
+  char pairs[512];
+  for (int i = 0; i < 256; ++i) std::memcpy(pairs + 2 * i, toolkit::HexText(i, 2).data(), 2);
+  const size_t start = out.size();
+  out.resize(start + 2 * bytes.size());
+  char* to = out.data() + start;
+  for (const char byte : bytes) {
+    std::memcpy(to, pairs + 2 * static_cast<unsigned char>(byte), 2);
+    to += 2;
+  }
+}
 
 }  // namespace
 
@@ -63,17 +83,9 @@ PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
 std::string ReadFileAsHex(std::string_view path) {
   try {
     std::string content;
-    if (!ReadExistingFile(path, content) || content.empty()) return {};
-    if (content.size() > kMaxText / 2) return {};
-    std::string pairs;
-    pairs.reserve(512);
-    for (int i = 0; i < 256; ++i) pairs += toolkit::HexText(i, 2);
-    std::string hex(2 * content.size(), '0');
-    for (size_t k = 0; k < content.size(); ++k) {
-      const size_t cell = 2 * static_cast<unsigned char>(content[k]);
-      hex[2 * k] = pairs[cell];
-      hex[2 * k + 1] = pairs[cell + 1];
-    }
+    if (!ReadPicture(path, content)) return {};
+    std::string hex;
+    AppendHex(hex, content);
     return hex;
   } catch (const std::bad_alloc&) {
     return {};
@@ -82,14 +94,15 @@ std::string ReadFileAsHex(std::string_view path) {
 
 std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path) {
   try {
-    const std::string hex = ReadFileAsHex(path);
-    if (hex.empty()) return templ;
+    std::string content;
+    if (!ReadPicture(path, content)) return templ;
     const PicturePlaces places = FindPicturePlaces(templ, name);
     const std::vector<PictureStretch>& stretches = places.stretches;
     if (stretches.empty()) return templ;
 
     // The result is built once, at its final size, after checking that size.
-    const uint64_t group_size = kGroupStart.size() + hex.size() + kGroupEnd.size();
+    const uint64_t hex_size = 2 * uint64_t{content.size()};
+    const uint64_t group_size = kGroupStart.size() + hex_size + kGroupEnd.size();
     uint64_t size = templ.size();
     for (const PictureStretch& stretch : stretches) {
       size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
@@ -98,16 +111,24 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
     if (size > kMaxText) throw std::bad_alloc();
     std::string result;
     result.reserve(static_cast<size_t>(size));
-    int32_t kept = 0;  // bytes of the template already copied or replaced
+    const std::string_view text = templ;
+    size_t kept = 0;  // bytes of the template already copied or replaced
+    size_t first_hex = std::string::npos;
     for (const PictureStretch& stretch : stretches) {
-      result += toolkit::Substring(templ, kept + 1, stretch.first - 1 - kept);
+      result += text.substr(kept, static_cast<size_t>(stretch.first - 1) - kept);
       for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
       result += kGroupStart;
-      result += hex;
+      if (first_hex == std::string::npos) {
+        first_hex = result.size();
+        AppendHex(result, content);
+      } else {
+        // A copy of the first group's digits; the reserved room keeps them in place meanwhile.
+        result.append(result, first_hex, static_cast<size_t>(hex_size));
+      }
       result += kGroupEnd;
-      kept = stretch.last;
+      kept = static_cast<size_t>(stretch.last);
     }
-    result += toolkit::Substring(templ, kept + 1, toolkit::Length(templ) - kept);
+    result += text.substr(kept);
     return result;
   } catch (const std::bad_alloc&) {
     return templ;

@@ -29,11 +29,14 @@ TableLayout Stop(TableLayout layout, TableLayoutStep step) {
   return layout;
 }
 
-// CR LF before each row, the first included; every row starts again from the unfilled template.
-std::string FilledRows(const std::string& row_template, const std::vector<std::string>& rows) {
-  std::string text;
-  for (const std::string& row : rows) {
-    std::string filled = row_template;
+// text followed by the filled rows: CR LF before each row, the first included; every row
+// starts again from the unfilled template.
+std::string WithFilledRows(std::string_view text_before, const std::string& row_template,
+                           std::span<const std::string_view> rows) {
+  std::string text(text_before);
+  std::string filled;  // one buffer for every row, so filling a row allocates nothing
+  for (const std::string_view row : rows) {
+    filled.assign(row_template);
     FillFieldInPlace(filled, row);
     if (filled.size() + kRowBreak.size() > kMaxText - text.size()) throw std::bad_alloc();
     text += kRowBreak;
@@ -87,15 +90,24 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name) {
   return Stop(std::move(layout), TableLayoutStep::kFound);
 }
 
-std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows,
+std::string ExpandTable(std::string templ, std::string_view name, std::span<const std::string_view> rows,
                         int32_t* passes) {
   try {
     // A pass runs while the start marker occurs and the layout holds; each pass uses all rows.
     for (int pass = 0; pass < kMaxPasses; ++pass) {
       const TableLayout layout = FindTableLayout(templ, name);
       if (layout.step != TableLayoutStep::kFound) break;
-      const std::string rows_text = FilledRows(layout.row_template, rows);
-      templ = toolkit::ReplaceAll(templ, layout.region, rows_text);
+      // The region's first occurrence is where the layout found it (it holds the first start
+      // marker), so the rows go straight after the text before it, and the text after it has
+      // any later occurrences replaced: ReplaceAll's result, without copying the rows again.
+      const size_t region_at = static_cast<size_t>(layout.region_start - 1);
+      std::string next = WithFilledRows(Prefix(templ, layout.region_start - 1), layout.row_template, rows);
+      const std::string_view rows_text = std::string_view(next).substr(region_at);
+      const std::string after = toolkit::ReplaceAll(std::string_view(templ).substr(region_at + layout.region.size()),
+                                                    layout.region, rows_text);
+      if (after.size() > kMaxText - next.size()) throw std::bad_alloc();
+      next += after;
+      templ = std::move(next);
       if (passes != nullptr) ++*passes;
     }
   } catch (const std::bad_alloc&) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace report {
 
@@ -42,7 +42,7 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name);
 // Returns the template with every "#TABLEname#" ... "#nameTABLE#" stretch replaced by
 // one filled copy of its row per entry of rows; unchanged when the layout is not found,
 // and as it stood when memory runs out. With passes, it is told how many passes finished.
-std::string ExpandTable(std::string templ, std::string_view name, const std::vector<std::string>& rows,
+std::string ExpandTable(std::string templ, std::string_view name, std::span<const std::string_view> rows,
                         int32_t* passes = nullptr);
 
 }  // namespace report

@@ -55,8 +55,10 @@ bool ReadExistingFile(std::string_view name, std::string& content) {
   return false;
 }
 
-bool WriteWholeFile(std::string_view name, std::string_view content) {
-  if (!UsableName(name) || content.size() > kLongestText) return false;
+bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending) {
+  if (!UsableName(name) || content.size() > kLongestText || ending.size() > kLongestText - content.size()) {
+    return false;
+  }
   try {
     // An existing target must be one we could write ourselves: not read-only, not held
     // by another opener, not a folder. It stays held until it has been replaced.
@@ -64,7 +66,8 @@ bool WriteWholeFile(std::string_view name, std::string_view content) {
     if (!target.is_open() && (platform::HasFileEntry(name) || platform::IsFolder(name))) return false;
     // On any failure, memory included, the new file goes away with the replacement.
     platform::Replacement replacement(name);
-    return replacement.is_open() && replacement.Write(content) && replacement.Commit(target);
+    return replacement.is_open() && replacement.Write(content) && replacement.Write(ending) &&
+           replacement.Commit(target);
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -1,49 +1,58 @@
 // Field filling: one data line's value, or its list of items, put in place of its markers.
 #include "report/fill_field.h"
 
+#include <charconv>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/fields.h"
-#include "toolkit/numbers.h"
 
 namespace report {
 namespace {
 
-// Occurrences found from left to right without overlap, as ReplaceAll finds them.
-int32_t CountOf(std::string_view text, std::string_view marker) {
-  int32_t count = 0;
-  for (size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + marker.size())) {
-    ++count;
-  }
-  return count;
+void Replace(std::string& text, const std::string& marker, std::string_view value, std::vector<MarkerFill>* fills) {
+  const int32_t count = toolkit::ReplaceAllInPlace(text, marker, value);
+  if (fills != nullptr) fills->push_back({marker, count});
 }
 
-void Replace(std::string& text, const std::string& marker, std::string_view value, std::vector<MarkerFill>* fills) {
-  if (fills != nullptr) fills->push_back({marker, CountOf(text, marker)});
-  text = toolkit::ReplaceAll(text, marker, value);
+// marker, which starts "#KEY", cut to that and made "#KEY" n "#", with n written as
+// NumberToText writes a whole number, without its sign space.
+void ItemMarker(std::string& marker, size_t key_end, size_t n) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
+  marker.resize(key_end);
+  marker.append(digits, end.ptr).push_back('#');
 }
 
 }  // namespace
 
 void FillFieldInPlace(std::string& text, std::string_view line, std::vector<MarkerFill>* fills) {
-  const std::string key = toolkit::ParseField(line, ":", 1);
-  const std::string value = toolkit::ParseField(line, ":", 2);
+  const std::string_view key = toolkit::FieldView(line, ":", 1);
+  const std::string_view value = toolkit::FieldView(line, ":", 2);
   if (toolkit::IsEmpty(value)) return;
 
+  std::string marker;
+  toolkit::FieldReader items(value, {});
+  const std::string_view first = items.Next();
   // A single item goes in exactly as written: quotes and spaces around it stay.
-  if (toolkit::ParseCount(value) == 1) {
-    Replace(text, "#" + key + "#", value, fills);
+  if (!items.HasMore()) {
+    marker.assign("#").append(key).append("#");
+    Replace(text, marker, value, fills);
     return;
   }
 
   // Items are filled in order, each on the text the previous one left, so an item
   // that brings a later marker into the text has that marker filled too.
-  const std::vector<std::string> items = toolkit::ParseAll(value);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string number = toolkit::TrimLeadingSpaces(toolkit::NumberToText(static_cast<double>(i + 1)));
-    Replace(text, "#" + key + number + "#", items[i], fills);
+  marker.assign("#").append(key);
+  const size_t key_end = marker.size();
+  ItemMarker(marker, key_end, 1);
+  Replace(text, marker, first, fills);
+  for (size_t n = 2; items.HasMore(); ++n) {
+    const std::string_view item = items.Next();
+    ItemMarker(marker, key_end, n);
+    Replace(text, marker, item, fills);
   }
 }
 

@@ -1,6 +1,7 @@
 // Closes the RTF groups a report leaves open, the writer's last step.
 #include "report/rtf_balance.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -37,15 +38,19 @@ uint64_t BytesEqual(uint64_t word, char byte) {
 }
 
 // The position of the first "{", "}" or "\" at or after i; text.size() when there is none.
-// Reports are mostly long runs of plain text and picture hex digits, so it looks at eight
-// bytes at a time and only steps byte by byte inside a word that holds one of the three.
+// Reports are long runs of plain text and picture hex digits, or dense rows of control
+// words: a few bytes are looked at one by one, then eight bytes at a time.
 size_t NextSpecial(std::string_view text, size_t i) {
+  const auto special = [](char c) { return c == '{' || c == '}' || c == '\\'; };
+  for (const size_t stop = std::min(i + 8, text.size()); i < stop; ++i) {
+    if (special(text[i])) return i;
+  }
   for (; i + 8 <= text.size(); i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, text.data() + i, sizeof word);
     if ((BytesEqual(word, '{') | BytesEqual(word, '}') | BytesEqual(word, '\\')) != 0) break;
   }
-  while (i < text.size() && text[i] != '{' && text[i] != '}' && text[i] != '\\') ++i;
+  while (i < text.size() && !special(text[i])) ++i;
   return i;
 }
 
@@ -66,7 +71,7 @@ int64_t OpenRtfGroups(std::string_view text) {
         i += 2;
         continue;
       }
-      if (text.compare(i + 1, 3, "bin") == 0 && (i + 4 >= text.size() || !IsLetter(text[i + 4]))) {
+      if (next == 'b' && text.compare(i + 1, 3, "bin") == 0 && (i + 4 >= text.size() || !IsLetter(text[i + 4]))) {
         i = SkipBinaryData(text, i);
         continue;
       }
@@ -76,14 +81,12 @@ int64_t OpenRtfGroups(std::string_view text) {
   return open;
 }
 
-std::string BalanceRtfGroups(std::string text) {
-  if (text.compare(0, 5, "{\\rtf") != 0) return text;
+std::string ClosingBraces(std::string_view text) {
+  if (text.compare(0, 5, "{\\rtf") != 0) return {};
   const int64_t open = OpenRtfGroups(text);
-  if (open <= 0) return text;
-  // A text never grows past 32-bit positions: a longer one counts as exhausted memory.
+  if (open <= 0) return {};
   if (static_cast<uint64_t>(open) + text.size() > INT32_MAX) throw std::bad_alloc();
-  text.append(static_cast<size_t>(open), '}');
-  return text;
+  return std::string(static_cast<size_t>(open), '}');
 }
 
 }  // namespace report

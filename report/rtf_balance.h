@@ -11,9 +11,10 @@ namespace report {
 // "\binN" are not counted. Negative when more groups close than open.
 int64_t OpenRtfGroups(std::string_view text);
 
-// An RTF text (one that begins with "{\rtf") with a "}" appended for every group left
-// open; any other text, and a balanced one, comes back exactly as it was. Lets
-// std::bad_alloc through when memory runs out: a half-closed report is never the result.
-std::string BalanceRtfGroups(std::string text);
+// What an RTF text (one that begins with "{\rtf") needs after it to close every group it
+// leaves open: one "}" per open group. Empty for any other text and for a balanced one.
+// Lets std::bad_alloc through when memory runs out, or when the text and its braces
+// together would pass 32-bit positions: a half-closed report is never written.
+std::string ClosingBraces(std::string_view text);
 
 }  // namespace report

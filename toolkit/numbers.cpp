@@ -150,6 +150,13 @@ double NearestDouble(uint64_t q, bool inexact, int exp2) {
 
 // The double nearest to digits * 10^exp10, for exponents near the double range.
 double ScaleByPowerOfTen(uint64_t digits, int exp10) {
+  // A whole number below 2^53 is exact as it is; reading one (a row count) needs no memory.
+  constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+  if (exp10 >= 0 && exp10 <= 15) {
+    uint64_t power = 1;
+    for (int i = 0; i < exp10; ++i) power *= 10;
+    if (digits <= kExactLimit / power) return static_cast<double>(digits * power);
+  }
   BigNumber numerator(digits);
   BigNumber denominator(1);
   if (exp10 >= 0) {

@@ -71,7 +71,7 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
   if (!missing.empty()) check.remarks.push_back({false, "not in the report at this point: " + ListOf(missing)});
 }
 
-void DescribeTable(std::string_view before, const std::vector<std::string>& lines, size_t index,
+void DescribeTable(std::string_view before, const std::vector<std::string_view>& lines, size_t index,
                    const LineOutcome& outcome, LineCheck& check) {
   const std::string_view line = lines[index];
   if (outcome.row_count == 0) {
@@ -114,7 +114,7 @@ void DescribeTable(std::string_view before, const std::vector<std::string>& line
   }
   // Each row is asked what it fills in one copy of the row template.
   for (int32_t r = 0; r < outcome.rows; ++r) {
-    const std::string& row = lines[index + 1 + static_cast<size_t>(r)];
+    const std::string_view row = lines[index + 1 + static_cast<size_t>(r)];
     std::vector<MarkerFill> fills;
     FillField(layout.row_template, row, &fills);
     const bool fills_something =
@@ -250,7 +250,7 @@ bool LooksLikeUtf8(std::string_view text) {
 RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
-  const std::vector<std::string> lines = DataLines(data);
+  const std::vector<std::string_view> lines = DataLines(data);
   std::string text(templ);
   for (size_t index = 0; index < lines.size(); ++index) {
     // Tables and pictures are explained on the text they were handed.

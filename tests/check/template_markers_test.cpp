@@ -101,7 +101,7 @@ TEST(Walk, ExplainingChangesNothing) {
       "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
       "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par #NAME# #S1#}";
   const std::string data = "NAME:x\r\nTABLE:Items:2\r\nITEM:a,b\r\nITEM:c,d\r\nS:1,2\r\nTABLE: :1\r\nPICTURE:p:none";
-  const std::vector<std::string> lines = DataLines(data);
+  const std::vector<std::string_view> lines = DataLines(data);
   std::string text = templ;
   for (size_t index = 0; index < lines.size(); ++index) {
     index += static_cast<size_t>(ApplyLine(text, lines, index, true).rows);

@@ -116,6 +116,36 @@ TEST(ExhaustedMemory, ToolkitFieldFunctionsGiveTheWholeResultOrThrow) {
   ExpectCompleteOrThrown<std::string>([] { return toolkit::TrimSpaces(kLongText); });
 }
 
+// In place, the text is whole or as it was. Twenty matches are more than the matches
+// list holds without allocating.
+TEST(ExhaustedMemory, ReplaceAllInPlaceLeavesTheTextWholeOrAsItWas) {
+  struct Case {
+    std::string text;
+    std::string pattern;
+    std::string replacement;
+  };
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "#N# ";
+  const Case cases[] = {
+      {many, "#N#", "a longer value"}, {kLongText, "#NAME#", "John Smith the Third"}, {kLongText, "\\par", ""}};
+  for (const Case& c : cases) {
+    std::string complete = c.text;
+    toolkit::ReplaceAllInPlace(complete, c.pattern, c.replacement);
+    ForEveryFailure(
+        c.text,
+        [&c](std::string in) {
+          try {
+            toolkit::ReplaceAllInPlace(in, c.pattern, c.replacement);
+          } catch (const std::bad_alloc&) {
+          }
+          return in;
+        },
+        [&](const Outcome<std::string>& outcome) {
+          ExpectOneOf(outcome, {c.text, complete});
+        });
+  }
+}
+
 TEST(ExhaustedMemory, ToolkitNumberFunctionsGiveTheWholeResultOrThrow) {
   ExpectCompleteOrThrown<std::string>([] { return toolkit::NumberToText(0.000123456789012345); });
   ExpectCompleteOrThrown<std::string>([] { return toolkit::NumberToText(-2.5E-300); });
@@ -190,7 +220,7 @@ std::vector<std::string> TableSteps(const std::string& templ, const std::string&
 
 struct TableInput {
   std::string templ;
-  std::vector<std::string> rows;
+  std::vector<std::string_view> rows;
 };
 
 TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
@@ -201,7 +231,7 @@ TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
     const std::vector<std::string> steps = TableSteps(templ, "Items", kRows);
     ASSERT_GE(steps.size(), 2u);
     ForEveryFailure(
-        TableInput{templ, kRows},
+        TableInput{templ, {kRows.begin(), kRows.end()}},
         [](TableInput in) { return report::ExpandTable(std::move(in.templ), "Items", in.rows); },
         [&](const Outcome<std::string>& outcome) { ExpectOneOf(outcome, steps); });
   }
@@ -266,8 +296,9 @@ TEST(ExhaustedMemory, PictureEmbeddingIsWholeOrNotAtAll) {
       });
 }
 
-// A data file whose every line is one step: the run may lose the effect of a failed line,
-// or with persistent failures of every line from the failed one on, and nothing else.
+// A data file whose every line is one step: the run may lose the effect of a failed line
+// and nothing else. With persistent failures every line from the failed one on may be lost,
+// but need not be: a line that needs no memory (a fill in place) still goes through.
 struct RunData {
   std::vector<std::string> lines;
   std::vector<std::string> neutral;  // each line as one that does nothing (and skips the same rows)
@@ -299,15 +330,20 @@ std::string Join(const std::vector<std::string>& lines) {
 const std::string kRunTemplate = "{\\rtf1 {\\rtlch\\f0 \\fs20 Dear #NAME# of #CITY#,}\\par " + kTable +
                                  "{\\rtlch\\f0 \\fs20 #PICTURElogo#}\\par #ITEM1#}";
 
-// Every report text the run may end with: whole, one line lost, or all lines lost from one on.
+// Every report text the run may end with: whole, or with one line lost, or with persistent
+// failures any set of lines lost.
 std::vector<std::string> RunOutcomes(const RunData& data, bool persistent) {
   std::vector<std::string> outcomes;
-  for (size_t lost = 0; lost < data.lines.size(); ++lost) {
+  const size_t n = data.lines.size();
+  const size_t sets = persistent ? size_t{1} << n : n;
+  for (size_t set = 0; set < sets; ++set) {
     std::vector<std::string> lines = data.lines;
-    for (size_t i = lost; i < (persistent ? lines.size() : lost + 1); ++i) lines[i] = data.neutral[i];
+    for (size_t i = 0; i < n; ++i) {
+      if (persistent ? (set >> i & 1) != 0 : i == set) lines[i] = data.neutral[i];
+    }
     outcomes.push_back(report::ApplyData(kRunTemplate, Join(lines)));
   }
-  outcomes.push_back(report::ApplyData(kRunTemplate, Join(data.lines)));
+  outcomes.push_back(report::ApplyData(kRunTemplate, Join(data.lines)));  // whole, last
   return outcomes;
 }
 
@@ -343,7 +379,7 @@ TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {
   const std::string old_report = "the old report, every byte of it";
   std::vector<std::string> reports{old_report};
   for (const bool persistent : {false, true}) {
-    for (const std::string& text : RunOutcomes(data, persistent)) reports.push_back(report::BalanceRtfGroups(text));
+    for (const std::string& text : RunOutcomes(data, persistent)) reports.push_back(text + report::ClosingBraces(text));
   }
   const std::vector<std::string> arguments = {folder.Put("data.txt", Join(data.lines)),
                                               folder.Put("template.rtf", kRunTemplate), folder.Name("report.rtf")};

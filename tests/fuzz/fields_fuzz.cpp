@@ -71,6 +71,9 @@ void Replace(const std::string& text, const std::string& pattern, const std::str
   Check(toolkit::ReplaceAll(text, pattern, replacement) == ReplaceByHand(text, pattern, replacement),
         "ReplaceAll replaces every occurrence from the left, once");
   Check(toolkit::RemoveAll(text, pattern) == ReplaceByHand(text, pattern, ""), "RemoveAll is ReplaceAll with nothing");
+  std::string in_place = text;
+  toolkit::ReplaceAllInPlace(in_place, pattern, replacement);
+  Check(in_place == ReplaceByHand(text, pattern, replacement), "ReplaceAllInPlace gives what ReplaceAll gives");
 }
 
 void Cut(const std::string& text, int32_t start, int32_t count) {

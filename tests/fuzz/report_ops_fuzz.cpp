@@ -60,7 +60,8 @@ void FuzzOne(fuzz::Input& input) {
       break;
     }
     case 1: {
-      const std::string expanded = report::ExpandTable(templ, name, rows);
+      const std::vector<std::string_view> row_views(rows.begin(), rows.end());
+      const std::string expanded = report::ExpandTable(templ, name, row_views);
       if (report::FindTableLayout(templ, name).step != report::TableLayoutStep::kFound) {
         Check(expanded == templ, "a table whose layout is not found stays as it is");
       }

@@ -51,7 +51,7 @@ void FuzzOne(fuzz::Input& input) {
 
   fuzz::AllocationBound::Renew();
   const std::string walked = report::ApplyData(templ, data_text);
-  const std::string filled = report::BalanceRtfGroups(walked);
+  const std::string filled = walked + report::ClosingBraces(walked);
   // Not held for texts that end inside "\binN" data, or in a lone "\" that makes the first
   // appended "}" a literal brace: neither comes from a word processor.
   const size_t last = walked.find_last_not_of('\\');

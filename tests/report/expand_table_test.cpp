@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/fill_field.h"
@@ -15,7 +16,8 @@ using report::TableLayoutStep;
 const std::string kWorked =
     "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
     "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}";
-const std::vector<std::string> kRows = {"ITEM:Bolt,10", "ITEM:Nut,20"};
+using Rows = std::vector<std::string_view>;
+const Rows kRows = {"ITEM:Bolt,10", "ITEM:Nut,20"};
 
 // The start marker's group, one table row and the end marker's group, as a word processor writes them.
 std::string Table(const std::string& name, const std::string& cells) {
@@ -92,16 +94,27 @@ TEST(ExpandTable, TwoMarkedTablesGetAllRowsEach) {
   const std::string templ = "{\\rtf1 " + Table("T", "{\\rtlch\\f0 A#V1#\\cell}") + "\\par " +
                             Table("T", "{\\rtlch\\f0 B#V1#\\cell}") + "\\par}";
   const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000";
-  EXPECT_EQ(report::ExpandTable(templ, "T", {"V:1,", "V:2,"}),
+  EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,", "V:2,"}),
             "{\\rtf1 " + head + "{\\rtlch\\f0 A1\\cell}\\row " + head + "{\\rtlch\\f0 A2\\cell}\\row \\par " +
                 head + "{\\rtlch\\f0 B1\\cell}\\row " + head + "{\\rtlch\\f0 B2\\cell}\\row \\par}");
+}
+
+// A second copy of the very same marked stretch is replaced in the same pass, as ReplaceAll
+// replaces every occurrence of it; a different stretch waits for a pass of its own.
+TEST(ExpandTable, IdenticalStretchesGoInOnePass) {
+  const std::string table = Table("T", "{\\rtlch\\f0 #V1#\\cell}");
+  const std::string templ = "{\\rtf1 " + table + " and " + table + "\\par}";
+  const std::string row = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 1\\cell}\\row ";
+  int32_t passes = 0;
+  EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,"}, &passes), "{\\rtf1 " + row + " and " + row + "\\par}");
+  EXPECT_EQ(passes, 1);
 }
 
 // Row lines are field lines as they stand, whatever their key looks like to the driver.
 TEST(ExpandTable, RowLinesAreFilledAsFieldLines) {
   const std::string templ = "{\\rtf1 " + Table("T", "{\\rtlch\\f0 #ITEM#|##|#PICTURE#|#ITEM2#\\cell}") + "\\par}";
   const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 ";
-  EXPECT_EQ(report::ExpandTable(templ, "T", {"ITEM:a b", ":x", "PICTURE:p"}),
+  EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"ITEM:a b", ":x", "PICTURE:p"}),
             "{\\rtf1 " + head + "a b|##|#PICTURE#|#ITEM2#\\cell}\\row " + head +
                 "#ITEM#|x|#PICTURE#|#ITEM2#\\cell}\\row " + head + "#ITEM#|##|p|#ITEM2#\\cell}\\row \\par}");
 }
@@ -111,13 +124,13 @@ TEST(ExpandTable, ParagraphMarksLeaveTheHeadOnly) {
   const std::string templ =
       "{\\rtf1 {\\rtlch\\f0\\pard\\par \\fs20 #TABLEItems#}\\par \\ltrrow\\cellx2000{\\rtlch\\f0 #ITEM#\\cell}"
       "\\par\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}";
-  EXPECT_EQ(report::ExpandTable(templ, "Items", {"ITEM:x"}),
+  EXPECT_EQ(report::ExpandTable(templ, "Items", Rows{"ITEM:x"}),
             "{\\rtf1 \r\n{\\rtlch\\f0d \\ltrrow\\cellx2000{\\rtlch\\f0 x\\cell}\\par\\row \\par}");
 }
 
 // Unfilled markers stay in every row, so a later field line fills them all at once.
 TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
-  const std::string expanded = report::ExpandTable(kWorked, "Items", {"ITEM:Bolt", "ITEM:Nut"});
+  const std::string expanded = report::ExpandTable(kWorked, "Items", Rows{"ITEM:Bolt", "ITEM:Nut"});
   EXPECT_EQ(report::FillField(expanded, "ITEM:a,b"),
             "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row "
             "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row \\par}");
@@ -127,7 +140,7 @@ TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
 TEST(ExpandTable, EndlessRepetitionStopsAfterAThousandPasses) {
   const std::string table = Table("T", "{\\rtlch\\f0 #V#\\cell}");
   const std::string templ = "{\\rtf1 " + table + "\\par}";
-  const std::string result = report::ExpandTable(templ, "T", {"V:" + table});
+  const std::string result = report::ExpandTable(templ, "T", Rows{"V:" + table});
   size_t rows = 0;
   for (size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at + 1)) ++rows;
   EXPECT_EQ(rows, 1000u);
@@ -140,7 +153,8 @@ TEST(ExpandTable, TooLongRowsLeaveTextAsBeforeTheFailedPass) {
   for (int i = 0; i < 1000000; ++i) many += "#V#";
   const std::string small = Table("T", "{\\rtlch\\f0 #V#\\cell}");
   const std::string large = Table("T", "{\\rtlch\\f0 " + many + "\\cell}");
-  const std::vector<std::string> rows = {"V:" + std::string(2200, 'x')};
+  const std::string row = "V:" + std::string(2200, 'x');
+  const Rows rows = {row};
 
   EXPECT_EQ(report::ExpandTable("{\\rtf1 " + large + "\\par}", "T", rows), "{\\rtf1 " + large + "\\par}");
   EXPECT_EQ(report::ExpandTable("{\\rtf1 " + small + "\\par " + large + "\\par}", "T", rows),

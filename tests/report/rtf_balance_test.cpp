@@ -50,15 +50,14 @@ TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
   }
 }
 
-TEST(RtfBalanceTest, AppendsOnlyToUnbalancedRtf) {
-  EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}"),
-            "{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}}}");
-  EXPECT_EQ(BalanceRtfGroups("{\\rtf1 {x}}"), "{\\rtf1 {x}}");
-  EXPECT_EQ(BalanceRtfGroups("{\\rtf1 }}"), "{\\rtf1 }}");
-  EXPECT_EQ(BalanceRtfGroups("Dear {x"), "Dear {x");
-  EXPECT_EQ(BalanceRtfGroups(" {\\rtf1 {"), " {\\rtf1 {");
-  EXPECT_EQ(BalanceRtfGroups("{\\rtf"), "{\\rtf}");
-  EXPECT_EQ(BalanceRtfGroups(""), "");
+TEST(RtfBalanceTest, ClosesOnlyUnbalancedRtf) {
+  EXPECT_EQ(ClosingBraces("{\\rtf1 {\\rtlch a\\row {\\rtlch b\\row \\par}"), "}}");
+  EXPECT_EQ(ClosingBraces("{\\rtf1 {x}}"), "");
+  EXPECT_EQ(ClosingBraces("{\\rtf1 }}"), "");
+  EXPECT_EQ(ClosingBraces("Dear {x"), "");
+  EXPECT_EQ(ClosingBraces(" {\\rtf1 {"), "");
+  EXPECT_EQ(ClosingBraces("{\\rtf"), "}");
+  EXPECT_EQ(ClosingBraces(""), "");
 }
 
 }  // namespace

@@ -155,7 +155,31 @@ TEST(ReplaceAll, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceAll(c.text, c.pattern, c.replacement), c.result)
         << "text \"" << c.text << "\" pattern \"" << c.pattern << "\"";
+    std::string in_place = c.text;
+    ReplaceAllInPlace(in_place, c.pattern, c.replacement);
+    EXPECT_EQ(in_place, c.result) << "in place: text \"" << c.text << "\" pattern \"" << c.pattern << "\"";
   }
+}
+
+// In place the text shrinks, keeps its length or grows; the count is that of the
+// occurrences replaced, and a pattern or replacement taken from the text itself is used
+// as it stood.
+TEST(ReplaceAllInPlace, CountsAndSelfReplacement) {
+  std::string text = "#a#-#a#-#a#";
+  EXPECT_EQ(ReplaceAllInPlace(text, "#a#", "xyz"), 3);
+  EXPECT_EQ(text, "xyz-xyz-xyz");
+  EXPECT_EQ(ReplaceAllInPlace(text, "q", "r"), 0);
+  EXPECT_EQ(text, "xyz-xyz-xyz");
+
+  std::string grows = "ab|ab";
+  EXPECT_EQ(ReplaceAllInPlace(grows, "|", std::string_view(grows).substr(0, 4)), 1);
+  EXPECT_EQ(grows, "abab|aab");
+  std::string shrinks = "ab|cd|";
+  EXPECT_EQ(ReplaceAllInPlace(shrinks, "cd|", std::string_view(shrinks).substr(0, 2)), 1);
+  EXPECT_EQ(shrinks, "ab|ab");
+  std::string own_pattern = "xy-xy-xy";  // the pattern is the text's first two bytes
+  EXPECT_EQ(ReplaceAllInPlace(own_pattern, std::string_view(own_pattern).substr(0, 2), "z"), 3);
+  EXPECT_EQ(own_pattern, "z-z-z");
 }
 
 TEST(RemoveAll, Table) {
@@ -189,6 +213,12 @@ TEST(ReplaceAll, ManyOccurrencesInALargeText) {
   }
   EXPECT_EQ(ReplaceAll(text, "#p#", "<pic>"), expected);
   EXPECT_EQ(RemoveAll(text, "#p#").size(), 200000u);
+
+  std::string grown = text;
+  EXPECT_EQ(ReplaceAllInPlace(grown, "#p#", "<pic>"), 100000);
+  EXPECT_EQ(grown, expected);
+  EXPECT_EQ(ReplaceAllInPlace(grown, "<pic>", "#p#"), 100000);
+  EXPECT_EQ(grown, text);
 }
 
 // Positions are 32-bit: a result beyond 2^31-1 bytes is refused as exhausted
@@ -199,6 +229,9 @@ TEST(ReplaceAll, ResultTooLongThrowsBadAlloc) {
   EXPECT_THROW(ReplaceAll(text, "a", replacement), std::bad_alloc);
   const std::string pairs(1 << 20, 'a');
   EXPECT_THROW(ReplaceAll(pairs, "aa", std::string(8192, 'c')), std::bad_alloc);
+  std::string in_place = text;
+  EXPECT_THROW(ReplaceAllInPlace(in_place, "a", replacement), std::bad_alloc);
+  EXPECT_EQ(in_place, text);
 }
 
 TEST(Substring, Table) {
