@@ -1,6 +1,8 @@
 // Table expansion: the marked table row is cut out by text search and repeated once per data row.
 #include "report/expand_table.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -34,6 +36,13 @@ TableLayout Stop(TableLayout layout, TableLayoutStep step) {
 std::string WithFilledRows(std::string_view text_before, const std::string& row_template,
                            std::span<const std::string_view> rows) {
   std::string text(text_before);
+  // Room for rows as long as the unfilled one saves regrowing (and copying) a large text
+  // row after row. It is only a guess: without that much memory the text grows as it goes.
+  const uint64_t guess = text.size() + uint64_t{rows.size()} * (kRowBreak.size() + row_template.size());
+  try {
+    text.reserve(static_cast<size_t>(std::min<uint64_t>(guess, kMaxText)));
+  } catch (const std::bad_alloc&) {
+  }
   std::string filled;  // one buffer for every row, so filling a row allocates nothing
   for (const std::string_view row : rows) {
     filled.assign(row_template);

@@ -43,6 +43,16 @@ class MatchList {
   std::size_t size_ = 0;
 };
 
+// string_view::rfind, but looking at the pattern's first byte before comparing the rest:
+// rfind calls a comparison at every position, which made backward searches slow.
+std::size_t LastOccurrence(std::string_view text, std::string_view pattern) {
+  if (pattern.size() > text.size()) return std::string_view::npos;
+  for (std::size_t at = text.size() - pattern.size() + 1; at-- > 0;) {
+    if (text[at] == pattern[0] && text.compare(at, pattern.size(), pattern) == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
 // piece, or when it lies inside text a copy of it kept in copy.
 std::string_view Detached(std::string_view piece, const std::string& text, std::string& copy) {
   const bool inside = !piece.empty() && std::less_equal<>()(text.data(), piece.data()) &&
@@ -154,7 +164,7 @@ int32_t FindText(int32_t start, std::string_view text, std::string_view pattern)
   const int64_t end = length + start + 1;
   if (end < 1) return 0;
   if (pattern.empty()) return static_cast<int32_t>(end);
-  const std::size_t found = text.substr(0, static_cast<std::size_t>(end)).rfind(pattern);
+  const std::size_t found = LastOccurrence(text.substr(0, static_cast<std::size_t>(end)), pattern);
   return found == std::string_view::npos ? 0 : static_cast<int32_t>(found + 1);
 }
 
