@@ -29,8 +29,10 @@ void ItemMarker(std::string& marker, size_t key_end, size_t n) {
 }  // namespace
 
 void FillFieldInPlace(std::string& text, std::string_view line, std::vector<MarkerFill>* fills) {
-  const std::string_view key = toolkit::FieldView(line, ":", 1);
-  const std::string_view value = toolkit::FieldView(line, ":", 2);
+  // Fields 1 and 2 on ":", read in one pass over the line (a table fills one line per row).
+  toolkit::FieldReader fields(line, ":");
+  const std::string_view key = fields.Next();
+  const std::string_view value = fields.HasMore() ? fields.Next() : std::string_view();
   if (toolkit::IsEmpty(value)) return;
 
   std::string marker;
