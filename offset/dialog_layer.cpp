@@ -69,8 +69,8 @@ INT_PTR PaintColors(DialogState& state, UINT message, HDC dc, HWND painted) {
   const Colors& colors = it->second;
   const bool edit_like = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
   const int background_index = edit_like ? COLOR_WINDOW : COLOR_3DFACE;
-  SetTextColor(dc, colors.text == kSystemColor ? GetSysColor(COLOR_WINDOWTEXT)
-                                               : static_cast<COLORREF>(colors.text & 0xFFFFFF));
+  SetTextColor(
+      dc, colors.text == kSystemColor ? GetSysColor(COLOR_WINDOWTEXT) : static_cast<COLORREF>(colors.text & 0xFFFFFF));
   if (colors.background == kSystemColor) {
     SetBkColor(dc, GetSysColor(background_index));
     return reinterpret_cast<INT_PTR>(GetSysColorBrush(background_index));
@@ -106,15 +106,16 @@ INT_PTR CALLBACK LayerDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARA
 }
 
 // An extended dialog template without controls, with the dialog font.
-std::vector<WORD> BuildTemplate(DWORD style, DWORD extended_style, int32_t x, int32_t y,
-                                int32_t width, int32_t height) {
+std::vector<WORD> BuildTemplate(DWORD style, DWORD extended_style, int32_t x, int32_t y, int32_t width,
+                                int32_t height) {
   std::vector<WORD> words;
   auto add_dword = [&words](DWORD value) {
     words.push_back(LOWORD(value));
     words.push_back(HIWORD(value));
   };
   auto add_text = [&words](const wchar_t* text) {
-    do words.push_back(*text); while (*text++);
+    do words.push_back(*text);
+    while (*text++);
   };
   words.push_back(1);       // version
   words.push_back(0xFFFF);  // extended template
@@ -123,9 +124,9 @@ std::vector<WORD> BuildTemplate(DWORD style, DWORD extended_style, int32_t x, in
   add_dword(style);
   words.push_back(0);  // no controls
   for (int32_t value : {x, y, width, height}) words.push_back(static_cast<WORD>(static_cast<int16_t>(value)));
-  words.push_back(0);  // no menu
-  words.push_back(0);  // default dialog class
-  add_text(L" ");      // the real caption is set after creation
+  words.push_back(0);    // no menu
+  words.push_back(0);    // default dialog class
+  add_text(L" ");        // the real caption is set after creation
   words.push_back(8);    // points
   words.push_back(400);  // weight
   words.push_back(0);    // not italic, character set 0
@@ -135,8 +136,8 @@ std::vector<WORD> BuildTemplate(DWORD style, DWORD extended_style, int32_t x, in
 
 }  // namespace
 
-Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, int32_t y,
-                          int32_t width, int32_t height, uint32_t style, uint32_t extended_style) {
+Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, int32_t y, int32_t width,
+                          int32_t height, uint32_t style, uint32_t extended_style) {
   if (style == 0) style = kDefaultStyle;
   style |= DS_SETFONT | DS_NOFAILCREATE | DS_3DLOOK;
   style &= ~static_cast<uint32_t>(WS_VISIBLE | DS_SYSMODAL);
@@ -157,19 +158,18 @@ Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, 
   return dialog;
 }
 
-Window AddDialogControl(Window dialog, int32_t id, ControlKind kind, std::u16string_view text, int32_t x,
-                        int32_t y, int32_t width, int32_t height) {
+Window AddDialogControl(Window dialog, int32_t id, ControlKind kind, std::u16string_view text, int32_t x, int32_t y,
+                        int32_t width, int32_t height) {
   DialogState* state = Find(AsHwnd(dialog));
   if (!state) return nullptr;
   RECT rect{x, y, x + width, y + height};
   MapDialogRect(AsHwnd(dialog), &rect);
   const bool edit = kind == ControlKind::kEditBox;
-  const DWORD style = edit ? WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL
-                           : WS_CHILD | WS_VISIBLE | SS_LEFT;
-  HWND control = CreateWindowExW(edit ? WS_EX_CLIENTEDGE : 0, edit ? L"EDIT" : L"STATIC", Wide(text).c_str(),
-                                 style, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                 AsHwnd(dialog), reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
-                                 ModuleInstance(), nullptr);
+  const DWORD style =
+      edit ? WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL : WS_CHILD | WS_VISIBLE | SS_LEFT;
+  HWND control = CreateWindowExW(edit ? WS_EX_CLIENTEDGE : 0, edit ? L"EDIT" : L"STATIC", Wide(text).c_str(), style,
+                                 rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, AsHwnd(dialog),
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ModuleInstance(), nullptr);
   if (!control) return nullptr;
   state = Find(AsHwnd(dialog));
   if (state) {
@@ -192,9 +192,8 @@ void SetWindowColors(Window window, int32_t text_color, int32_t background_color
   colors.set = true;
   colors.text = text_color;
   colors.background = background_color;
-  colors.brush = background_color == kSystemColor
-                     ? nullptr
-                     : CreateSolidBrush(static_cast<COLORREF>(background_color & 0xFFFFFF));
+  colors.brush =
+      background_color == kSystemColor ? nullptr : CreateSolidBrush(static_cast<COLORREF>(background_color & 0xFFFFFF));
 }
 
 intptr_t AttachAccelerators(Window dialog, const AcceleratorEntry* entries, int32_t count) {

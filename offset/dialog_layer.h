@@ -45,11 +45,11 @@ struct Point {
 };
 
 // Geometry in dialog units of the dialog font. Returns null when the dialog cannot be made.
-Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, int32_t y,
-                          int32_t width, int32_t height, uint32_t style, uint32_t extended_style);
+Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, int32_t y, int32_t width,
+                          int32_t height, uint32_t style, uint32_t extended_style);
 // Returns the new control, or null.
-Window AddDialogControl(Window dialog, int32_t id, ControlKind kind, std::u16string_view text,
-                        int32_t x, int32_t y, int32_t width, int32_t height);
+Window AddDialogControl(Window dialog, int32_t id, ControlKind kind, std::u16string_view text, int32_t x, int32_t y,
+                        int32_t width, int32_t height);
 // -1 is the system default; otherwise only the low 24 bits (RGB) count.
 void SetWindowColors(Window window, int32_t text_color, int32_t background_color);
 // Returns the table handle, or 0 when the window is not one of our dialogs.

@@ -25,10 +25,14 @@ bool IsBox(int32_t id) { return id >= IDC_X && id <= IDC_DISTANCE; }
 
 double& FieldOf(int32_t id) {
   switch (id) {
-    case IDC_X: return state.X;
-    case IDC_Y: return state.Y;
-    case IDC_ANGLE: return state.Angle;
-    default: return state.Distance;
+    case IDC_X:
+      return state.X;
+    case IDC_Y:
+      return state.Y;
+    case IDC_ANGLE:
+      return state.Angle;
+    default:
+      return state.Distance;
   }
 }
 
@@ -137,8 +141,7 @@ int32_t ShowOffsetDialog(Window owner, int32_t x, int32_t y) {
   AddDialogControl(dialog, IDC_X, ControlKind::kEditBox, BoxText(state.X, kShortMask), 3, 3, 50, 12);
   AddDialogControl(dialog, IDC_Y, ControlKind::kEditBox, BoxText(state.Y, kShortMask), 55, 3, 50, 12);
   AddDialogControl(dialog, IDC_ANGLE, ControlKind::kEditBox, BoxText(state.Angle, kShortMask), 55, 17, 50, 12);
-  AddDialogControl(dialog, IDC_DISTANCE, ControlKind::kEditBox, BoxText(state.Distance, kShortMask), 55, 32,
-                   50, 12);
+  AddDialogControl(dialog, IDC_DISTANCE, ControlKind::kEditBox, BoxText(state.Distance, kShortMask), 55, 32, 50, 12);
   Window label = AddDialogControl(dialog, IDC_ANGLE_LABEL, ControlKind::kLabel, kAngleLabel, 3, 17, 50, 12);
   SetWindowColors(label, kSystemColor, kWhite);
   label = AddDialogControl(dialog, IDC_DISTANCE_LABEL, ControlKind::kLabel, kDistanceLabel, 3, 32, 50, 10);

@@ -192,8 +192,7 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
   std::string result;
   result.reserve(length);
   std::size_t from = 0;
-  for (std::size_t at = text.find(pattern); at != std::string_view::npos;
-       at = text.find(pattern, from)) {
+  for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, from)) {
     result.append(text.substr(from, at - from));
     result.append(replacement);
     from = at + pattern.size();
@@ -202,9 +201,7 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
   return result;
 }
 
-std::string RemoveAll(std::string_view text, std::string_view pattern) {
-  return ReplaceAll(text, pattern, {});
-}
+std::string RemoveAll(std::string_view text, std::string_view pattern) { return ReplaceAll(text, pattern, {}); }
 
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
@@ -272,8 +269,8 @@ std::string Substring(std::string_view text, int32_t start, int32_t count) {
   int64_t wanted = count;
   if (wanted < 0) wanted = length + wanted < 0 ? length : length + wanted;
   const int64_t available = length - first + 1;
-  return MakeText(text.substr(static_cast<std::size_t>(first - 1),
-                              static_cast<std::size_t>(std::min(wanted, available))));
+  return MakeText(
+      text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::min(wanted, available))));
 }
 
 std::string TrimLeadingSpaces(std::string_view text) { return MakeText(TrimLeading(text)); }

@@ -397,8 +397,7 @@ std::string ExactNumberToText(double number) {
 
   if (point >= 1 && point <= kShown) {
     if (count <= point) return text + digits + std::string(static_cast<size_t>(point - count), '0');
-    return text + digits.substr(0, static_cast<size_t>(point)) + "." +
-           digits.substr(static_cast<size_t>(point));
+    return text + digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
   }
   if (point <= 0 && count - point <= kShown) {
     return text + "." + std::string(static_cast<size_t>(-point), '0') + digits;

@@ -22,7 +22,8 @@ void ShowStatus(HWND window) {
   if (!get_offset) {
     std::swprintf(text, 256, L"offset.dll was not found beside offset-demo.exe.");
   } else if (!asked) {
-    std::swprintf(text, 256, L"X = %.10g   Y = %.10g\r\nPress the button: the dialog opens at the mouse pointer.", x, y);
+    std::swprintf(text, 256, L"X = %.10g   Y = %.10g\r\nPress the button: the dialog opens at the mouse pointer.", x,
+                  y);
   } else {
     std::swprintf(text, 256, L"X = %.10g   Y = %.10g\r\nGetUserOffsetXY returned %u (%ls).", x, y,
                   static_cast<unsigned>(last_result), last_result ? L"non-zero offset" : L"no offset");
@@ -33,8 +34,8 @@ void ShowStatus(HWND window) {
 LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CREATE:
-      CreateWindowExW(0, L"BUTTON", L"Pick offset...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 12,
-                      12, 140, 28, window, reinterpret_cast<HMENU>(kPickButton), nullptr, nullptr);
+      CreateWindowExW(0, L"BUTTON", L"Pick offset...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 12, 12,
+                      140, 28, window, reinterpret_cast<HMENU>(kPickButton), nullptr, nullptr);
       CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 12, 52, 440, 40, window,
                       reinterpret_cast<HMENU>(kStatus), nullptr, nullptr);
       ShowStatus(window);
@@ -72,8 +73,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = L"OffsetDemo";
   RegisterClassW(&window_class);
-  HWND window = CreateWindowExW(0, L"OffsetDemo", L"offset demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 480, 150, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, L"OffsetDemo", L"offset demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                480, 150, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, show);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -129,11 +129,16 @@ std::string Text(HWND dialog, int id) {
 
 const char* BoxName(int id) {
   switch (id) {
-    case kIdX: return "X";
-    case kIdY: return "Y";
-    case kIdAngle: return "angle";
-    case kIdDistance: return "distance";
-    default: return "?";
+    case kIdX:
+      return "X";
+    case kIdY:
+      return "Y";
+    case kIdAngle:
+      return "angle";
+    case kIdDistance:
+      return "distance";
+    default:
+      return "?";
   }
 }
 
@@ -257,9 +262,7 @@ void ExpectBits(const Call& call, uint64_t x, uint64_t y, uint32_t result) {
   Check(call.result == result, "result " + std::to_string(result) + " (got " + std::to_string(call.result) + ")");
 }
 
-void ExpectResult(const Call& call, double x, double y, uint32_t result) {
-  ExpectBits(call, Bits(x), Bits(y), result);
-}
+void ExpectResult(const Call& call, double x, double y, uint32_t result) { ExpectBits(call, Bits(x), Bits(y), result); }
 
 void ExpectModalToHost(const Call& call) {
   Check(call.host_was_disabled, "host window disabled while the dialog runs");
@@ -273,9 +276,9 @@ void ExpectAtPointer(HWND dialog, POINT cursor) {
   RECT frame;
   GetWindowRect(dialog, &frame);
   const bool ok = std::abs(corner.x - cursor.x) <= 2 && std::abs(corner.y - cursor.y) <= 2;
-  Check(ok, "dialog corner at the pointer " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) +
-                " (client " + std::to_string(corner.x) + "," + std::to_string(corner.y) + ", frame " +
-                std::to_string(frame.left) + "," + std::to_string(frame.top) + ")");
+  Check(ok, "dialog corner at the pointer " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " (client " +
+                std::to_string(corner.x) + "," + std::to_string(corner.y) + ", frame " + std::to_string(frame.left) +
+                "," + std::to_string(frame.top) + ")");
 }
 
 // --- Scenarios ------------------------------------------------------------------------------------
@@ -417,8 +420,8 @@ void Deactivation() {
   Run(call, [](HWND dialog) {
     TypeInto(dialog, kIdX, "5");
     // Another window of the process becomes active: the dialog ends and keeps the typed value.
-    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 700, 500, 100, 50, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 700, 500, 100, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(other);
     Check(WaitFor([&] { return !IsWindow(dialog); }), "dialog ends when another window activates");
     DestroyWindow(other);
@@ -543,8 +546,8 @@ int main(int argc, char** argv) {
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   window_class.lpszClassName = L"OffsetTestHost";
   RegisterClassW(&window_class);
-  host = CreateWindowExW(0, L"OffsetTestHost", L"offset test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150,
-                         500, 350, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  host = CreateWindowExW(0, L"OffsetTestHost", L"offset test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 500,
+                         350, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(host);
 
   HMODULE library = LoadLibraryW(L"offset.dll");

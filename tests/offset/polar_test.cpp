@@ -1,11 +1,11 @@
 // Polar/cartesian conversion against the worked values, natively and under Wine.
 #include "offset/polar.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "toolkit/fpu.h"
 
@@ -32,11 +32,16 @@ struct PolarCase {
 
 TEST(PolarFromCartesian, WorkedValues) {
   const PolarCase cases[] = {
-      {3, 4, 5, 53.13010235},         {-3, 4, 5, 126.8698976},
-      {-3, -4, 5, 233.1301024},       {3, -4, 5, 306.8698976},
-      {1, 0, 1, 0},                   {0, 1, 1, 90},
-      {-1, 0, 1, 180},                {0, -1, 1, 270},
-      {0, 0, 0, 0},                   {10, 10, 14.14213562, 45},
+      {3, 4, 5, 53.13010235},
+      {-3, 4, 5, 126.8698976},
+      {-3, -4, 5, 233.1301024},
+      {3, -4, 5, 306.8698976},
+      {1, 0, 1, 0},
+      {0, 1, 1, 90},
+      {-1, 0, 1, 180},
+      {0, -1, 1, 270},
+      {0, 0, 0, 0},
+      {10, 10, 14.14213562, 45},
       {1.5, -2.5, 2.915475947, 300.9637565},
   };
   for (const PolarCase& c : cases) {
@@ -87,8 +92,9 @@ struct CartesianCase {
 TEST(CartesianFromPolar, WorkedValues) {
   // Values near zero are "about" figures: they come from the rounded radians-per-degree constant.
   const CartesianCase cases[] = {
-      {0, 1, 1, 0},          {30, 2, 1.732050808, 1.000000000}, {90, 2, -7.6e-16, 2},
-      {180, 1, -1, -7.6e-16}, {270, 1, 1.1e-15, -1},            {90, -2, 7.6e-16, -2},
+      {0, 1, 1, 0},          {30, 2, 1.732050808, 1.000000000},
+      {90, 2, -7.6e-16, 2},  {180, 1, -1, -7.6e-16},
+      {270, 1, 1.1e-15, -1}, {90, -2, 7.6e-16, -2},
       {450, 1, -1.9e-15, 1}, {-90, 1, -3.8e-16, -1},
   };
   for (const CartesianCase& c : cases) {

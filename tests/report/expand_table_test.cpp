@@ -65,10 +65,11 @@ TEST(ExpandTable, LayoutsThatLeaveTheTemplateUnchanged) {
        "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\ltrrow" + row +
            "\\row }",
        TableLayoutStep::kRegionEndsBeforeStart},
-      {"region ends before the start marker",
-       "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#} #TABLEItems#}\\par}", TableLayoutStep::kStartMarkerOutsideRegion},
-      {"no ltrrow", "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd " + row +
-                        "\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}",
+      {"region ends before the start marker", "{\\rtf1 {\\rtlch\\f0 \\fs20 #ItemsTABLE#} #TABLEItems#}\\par}",
+       TableLayoutStep::kStartMarkerOutsideRegion},
+      {"no ltrrow",
+       "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd " + row +
+           "\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}",
        TableLayoutStep::kNoRowStart},
       {"no brace after the end marker", "{\\rtf1 " + Table("Items", row).substr(0, Table("Items", row).size() - 1),
        TableLayoutStep::kNoClosingGroup},
@@ -95,8 +96,8 @@ TEST(ExpandTable, TwoMarkedTablesGetAllRowsEach) {
                             Table("T", "{\\rtlch\\f0 B#V1#\\cell}") + "\\par}";
   const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000";
   EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,", "V:2,"}),
-            "{\\rtf1 " + head + "{\\rtlch\\f0 A1\\cell}\\row " + head + "{\\rtlch\\f0 A2\\cell}\\row \\par " +
-                head + "{\\rtlch\\f0 B1\\cell}\\row " + head + "{\\rtlch\\f0 B2\\cell}\\row \\par}");
+            "{\\rtf1 " + head + "{\\rtlch\\f0 A1\\cell}\\row " + head + "{\\rtlch\\f0 A2\\cell}\\row \\par " + head +
+                "{\\rtlch\\f0 B1\\cell}\\row " + head + "{\\rtlch\\f0 B2\\cell}\\row \\par}");
 }
 
 // A second copy of the very same marked stretch is replaced in the same pass, as ReplaceAll
@@ -163,4 +164,3 @@ TEST(ExpandTable, TooLongRowsLeaveTextAsBeforeTheFailedPass) {
 }
 
 }  // namespace
-

@@ -189,13 +189,8 @@ TEST(RemoveAll, Table) {
     std::string result;
   };
   const Case cases[] = {
-      {"a\\par b\\par", "\\par", "a b"},
-      {"abc", "", "abc"},
-      {"ab", "abc", "ab"},
-      {"aaa", "aa", "a"},
-      {"", "x", ""},
-      {"\\par\\par", "\\par", ""},
-      {"x\0y"s, "\0"s, "xy"},
+      {"a\\par b\\par", "\\par", "a b"}, {"abc", "", "abc"},     {"ab", "abc", "ab"}, {"aaa", "aa", "a"}, {"", "x", ""},
+      {"\\par\\par", "\\par", ""},       {"x\0y"s, "\0"s, "xy"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RemoveAll(c.text, c.pattern), c.result) << "text \"" << c.text << "\"";
@@ -263,8 +258,7 @@ TEST(Substring, Table) {
       {"a\0b"s, 2, 2, "\0b"s},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Substring(c.text, c.start, c.count), c.result)
-        << "start " << c.start << " count " << c.count;
+    EXPECT_EQ(Substring(c.text, c.start, c.count), c.result) << "start " << c.start << " count " << c.count;
   }
 }
 

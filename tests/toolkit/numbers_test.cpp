@@ -276,11 +276,42 @@ TEST(NumberToText, ItemNumbers) {
 
 // Whole numbers below 10^15 take a short way; it must give the exact conversion's bytes.
 TEST(NumberToText, WholeNumbersMatchTheExactConversion) {
-  const double cases[] = {
-      0, -0.0, 1, -1, 2, 9, 10, -123, 255, 1000, 65535, 2147483647, -2147483648.0, 4294967296.0,
-      1e14, -1e14, 123456789012345, -123456789012345, 999999999999999, -999999999999999,
-      999999999999998, 999999999999999.5, 1e15, -1e15, 1e15 + 2, 0x1p49, 0x1p49 - 1, 0x1p49 + 1,
-      0x1p50 - 1, 0x1p53, 0x1p53 + 2, 1e16, 12.5, -0.5, 0.999999999999, 1e-300};
+  const double cases[] = {0,
+                          -0.0,
+                          1,
+                          -1,
+                          2,
+                          9,
+                          10,
+                          -123,
+                          255,
+                          1000,
+                          65535,
+                          2147483647,
+                          -2147483648.0,
+                          4294967296.0,
+                          1e14,
+                          -1e14,
+                          123456789012345,
+                          -123456789012345,
+                          999999999999999,
+                          -999999999999999,
+                          999999999999998,
+                          999999999999999.5,
+                          1e15,
+                          -1e15,
+                          1e15 + 2,
+                          0x1p49,
+                          0x1p49 - 1,
+                          0x1p49 + 1,
+                          0x1p50 - 1,
+                          0x1p53,
+                          0x1p53 + 2,
+                          1e16,
+                          12.5,
+                          -0.5,
+                          0.999999999999,
+                          1e-300};
   for (double number : cases) EXPECT_EQ(NumberToText(number), ExactNumberToText(number)) << Exact(number);
   EXPECT_EQ(NumberToText(-0.0), " 0");
   EXPECT_EQ(NumberToText(999999999999999), " 999999999999999");
@@ -323,8 +354,7 @@ TEST(HexText, Table) {
       {0.5, 2, "00"},
       {0.51, 2, "01"},
   };
-  for (const HexCase& c : cases)
-    EXPECT_EQ(HexText(c.number, c.digits), c.text) << Exact(c.number) << ", " << c.digits;
+  for (const HexCase& c : cases) EXPECT_EQ(HexText(c.number, c.digits), c.text) << Exact(c.number) << ", " << c.digits;
   // Every byte, as a picture is embedded.
   for (int i = 0; i < 256; ++i) {
     char expected[3];
@@ -404,8 +434,7 @@ TEST(FormatNumber, OtherMasks) {
       {-0.001, "#.##", "-0"}, {0.125, "#.0", "0.1"},    {0.15, "#.000", "0.150"}, {5, "00.00", "05.00"},
       {123, "0", "123"},      {1.23, "0.0#0", "1.230"}, {1.5, "", "2"},           {7.25, "x#.0y0", "7.25"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatNumber(c.number, c.mask), c.text) << Exact(c.number) << " " << c.mask;
+  for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.number, c.mask), c.text) << Exact(c.number) << " " << c.mask;
 }
 
 TEST(RoundToInteger, Table) {
