@@ -20,13 +20,10 @@ constexpr std::string_view kGroupEnd = "\r\n}}}";
 // group when the next marker has no "\" of its own before it and the cut starts there.
 constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
 
-// Positions are 32-bit, so no text may grow longer than this.
-constexpr size_t kMaxText = 2147483647;
-
 // The picture file's bytes; false when it cannot be read, is empty, or its hex text would
 // pass 32-bit positions.
 bool ReadPicture(std::string_view path, std::string& content) {
-  return ReadExistingFile(path, content) && !content.empty() && content.size() <= kMaxText / 2;
+  return ReadExistingFile(path, content) && !content.empty() && content.size() <= toolkit::kMaxTextLength / 2;
 }
 
 // Appends bytes to out as upper-case hex digit pairs, two digits looked up at a time.
@@ -108,7 +105,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
       size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
     }
-    if (size > kMaxText) throw std::bad_alloc();
+    if (size > toolkit::kMaxTextLength) throw std::bad_alloc();
     std::string result;
     result.reserve(static_cast<size_t>(size));
     const std::string_view text = templ;

@@ -17,9 +17,6 @@ constexpr std::string_view kRowStart = " \\ltrrow";
 constexpr std::string_view kParagraph = "\\par";
 constexpr std::string_view kRowBreak = "\r\n";
 
-// Positions are 32-bit, so no text may grow longer than this.
-constexpr size_t kMaxText = 2147483647;
-
 // Row values that bring both table markers back would repeat the expansion without end.
 constexpr int kMaxPasses = 1000;
 
@@ -40,14 +37,14 @@ std::string WithFilledRows(std::string_view text_before, const std::string& row_
   // row after row. It is only a guess: without that much memory the text grows as it goes.
   const uint64_t guess = text.size() + uint64_t{rows.size()} * (kRowBreak.size() + row_template.size());
   try {
-    text.reserve(static_cast<size_t>(std::min<uint64_t>(guess, kMaxText)));
+    text.reserve(static_cast<size_t>(std::min<uint64_t>(guess, toolkit::kMaxTextLength)));
   } catch (const std::bad_alloc&) {
   }
   std::string filled;  // one buffer for every row, so filling a row allocates nothing
   for (const std::string_view row : rows) {
     filled.assign(row_template);
     FillFieldInPlace(filled, row);
-    if (filled.size() + kRowBreak.size() > kMaxText - text.size()) throw std::bad_alloc();
+    if (filled.size() + kRowBreak.size() > toolkit::kMaxTextLength - text.size()) throw std::bad_alloc();
     text += kRowBreak;
     text += filled;
   }
@@ -114,7 +111,7 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
       const std::string_view rows_text = std::string_view(next).substr(region_at);
       const std::string after = toolkit::ReplaceAll(std::string_view(templ).substr(region_at + layout.region.size()),
                                                     layout.region, rows_text);
-      if (after.size() > kMaxText - next.size()) throw std::bad_alloc();
+      if (after.size() > toolkit::kMaxTextLength - next.size()) throw std::bad_alloc();
       next += after;
       templ = std::move(next);
       if (passes != nullptr) ++*passes;

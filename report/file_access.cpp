@@ -6,12 +6,10 @@
 #include <utility>
 
 #include "report/platform/file_system.h"
+#include "toolkit/fields.h"
 
 namespace report {
 namespace {
-
-// Texts are counted with 32-bit positions, so no file longer than this is held.
-constexpr uint64_t kLongestText = INT32_MAX;
 
 bool UsableName(std::string_view name) { return !name.empty() && name.find_first_of("*?") == std::string_view::npos; }
 
@@ -28,7 +26,7 @@ bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
     platform::File file = OpenWholeFile(name);
     if (!file.is_open()) return false;
     uint64_t size = 0;
-    if (!file.Size(size) || size > kLongestText) return false;
+    if (!file.Size(size) || size > toolkit::kMaxTextLength) return false;
     std::string bytes(static_cast<size_t>(size), '\0');
     size_t got = 0;
     if (size > 0 && !file.Read(bytes.data(), bytes.size(), got)) return false;
@@ -56,7 +54,7 @@ bool ReadExistingFile(std::string_view name, std::string& content) {
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending) {
-  if (!UsableName(name) || content.size() > kLongestText || ending.size() > kLongestText - content.size()) {
+  if (!UsableName(name) || content.size() > toolkit::kMaxTextLength || ending.size() > toolkit::kMaxTextLength - content.size()) {
     return false;
   }
   try {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "toolkit/fields.h"
+
 namespace report {
 namespace {
 
@@ -85,7 +87,7 @@ std::string ClosingBraces(std::string_view text) {
   if (text.compare(0, 5, "{\\rtf") != 0) return {};
   const int64_t open = OpenRtfGroups(text);
   if (open <= 0) return {};
-  if (static_cast<uint64_t>(open) + text.size() > INT32_MAX) throw std::bad_alloc();
+  if (static_cast<uint64_t>(open) + text.size() > toolkit::kMaxTextLength) throw std::bad_alloc();
   return std::string(static_cast<size_t>(open), '}');
 }
 

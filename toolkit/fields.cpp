@@ -7,15 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <new>
 #include <vector>
 
 namespace toolkit {
 namespace {
-
-// Positions are 32-bit, so no text may grow beyond what they can address.
-constexpr std::size_t kMaxTextLength = std::numeric_limits<int32_t>::max();
 
 std::string MakeText(std::string_view piece) {
   if (piece.size() > kMaxTextLength) throw std::bad_alloc();

@@ -9,6 +9,10 @@
 
 namespace toolkit {
 
+// Positions are 32-bit, so no text may grow beyond what they can address: 2^31-1 bytes.
+// Every text the system builds, and every file it reads or writes, is held to it.
+inline constexpr std::size_t kMaxTextLength = 2147483647;
+
 // Texts are byte strings (any byte, NUL included); positions are 1-based and 0
 // means "not found". An empty delimiter selects the comma-and-quote default mode.
 // Out-of-range arguments give the empty text or 0. Exhausted memory is the only
