@@ -25,16 +25,25 @@ bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != s
 // even when memory runs out, and a table line that fails still passes over its rows.
 std::string_view FieldOf(std::string_view line, int32_t n) { return toolkit::FieldView(line, ":", n); }
 
-// The row count of a table line. A count written as a whole number is read without memory,
-// other forms may need some; without the count the rows cannot be passed over, so
-// a read that ran out of memory is tried once more (the failed read has given back what it
-// held). Should that fail too, std::bad_alloc goes on up.
-int32_t RowCount(std::string_view field) {
-  try {
-    return toolkit::RoundToInteger(toolkit::TextToNumber(field));
-  } catch (const std::bad_alloc&) {
-    return toolkit::RoundToInteger(toolkit::TextToNumber(field));
-  }
+// The row count of a table line, as read and rounded. Reading a number needs no memory.
+int32_t RowCount(std::string_view line) { return toolkit::RoundToInteger(toolkit::TextToNumber(FieldOf(line, 3))); }
+
+// A table line's name, trimmed of spaces, as a view: empty when it has none.
+std::string_view TableName(std::string_view line) {
+  const std::string_view name = FieldOf(line, 2);
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// How many lines after a table line are its rows, from its count and name. A count of 0
+// takes none; a negative one, or one beyond 32 bits (which rounds to the lowest value),
+// takes none but still removes the table; without a name the line does nothing and the
+// lines after it are handled as lines of their own.
+int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t row_count) {
+  if (row_count <= 0 || TableName(lines[index]).empty()) return 0;
+  const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
+  return toolkit::RoundToInteger(toolkit::MinOf(row_count, lines_after));
 }
 
 }  // namespace
@@ -57,27 +66,14 @@ LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> line
   if (outcome.kind == LineKind::kEmpty || outcome.kind == LineKind::kComment) return outcome;
 
   if (outcome.kind == LineKind::kTable) {
-    int32_t count = RowCount(FieldOf(line, 3));
-    outcome.row_count = count;
-    if (count == 0) return outcome;
-    // A negative count, or one beyond 32 bits (which rounds to the lowest value), takes no rows.
-    const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
-    count = count < 0 ? 0 : toolkit::RoundToInteger(toolkit::MinOf(count, lines_after));
-    // Out of memory the table does nothing, but its rows are still passed over.
-    outcome.rows = count;
-    try {
-      const std::span<const std::string_view> rows = lines.subspan(index + 1, static_cast<size_t>(count));
-      std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
-      // Without a name the rows are not taken: they are handled as lines of their own.
-      if (toolkit::IsEmpty(name)) {
-        outcome.rows = 0;
-        return outcome;
-      }
-      templ = ExpandTable(std::move(templ), name, rows, explain ? &outcome.passes : nullptr);
-      outcome.applied = true;
-      outcome.name = std::move(name);
-    } catch (const std::bad_alloc&) {
-    }
+    outcome.row_count = RowCount(line);
+    outcome.rows = TableRows(lines, index, outcome.row_count);
+    const std::string_view name = TableName(line);
+    if (outcome.row_count == 0 || name.empty()) return outcome;
+    const std::span<const std::string_view> rows = lines.subspan(index + 1, static_cast<size_t>(outcome.rows));
+    templ = ExpandTable(std::move(templ), name, rows, explain ? &outcome.passes : nullptr);
+    outcome.applied = true;
+    outcome.name = std::string(name);
     return outcome;
   }
 
@@ -121,13 +117,19 @@ std::string FolderOfPath(std::string_view path) {
   return std::string(path.substr(0, cut + 1));
 }
 
+size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {
+  if (KindOf(lines[index]) != LineKind::kTable) return 0;
+  return static_cast<size_t>(TableRows(lines, index, RowCount(lines[index])));
+}
+
 std::string ApplyData(std::string templ, std::string_view data) {
   // The data text is cut once; the lines are views into it.
   const std::vector<std::string_view> lines = DataLines(data);
-  for (size_t index = 0; index < lines.size(); ++index) {
-    // Out of memory the line does nothing: the template stays as it was and the walk goes on.
+  for (size_t index = 0; index < lines.size(); index += 1 + RowsTaken(lines, index)) {
+    // Out of memory the line does nothing: the template stays as its operation left it, and
+    // the walk goes on after the line's rows, which are known without memory.
     try {
-      index += static_cast<size_t>(ApplyLine(templ, lines, index).rows);
+      ApplyLine(templ, lines, index);
     } catch (const std::bad_alloc&) {
     }
   }
@@ -153,7 +155,8 @@ int RunReport(const std::vector<std::string>& arguments) {
     // The closing braces are written after the text, so the report is never copied to add them.
     WriteWholeFile(report_name, templ, ClosingBraces(templ));
   } catch (const std::bad_alloc&) {
-    // Memory ran out cutting the data or closing the report's groups: nothing is written.
+    // Memory ran out reading the inputs, cutting the data or closing the report's groups:
+    // nothing is written.
   }
   return 0;
 }

@@ -1,4 +1,12 @@
 // The run driver: checks the three names, walks the data lines and writes the report.
+//
+// Exhausted memory is met at three levels. Each operation a line hands the template to
+// (FillField, ExpandTable, EmbedPicture) catches it itself and gives the template back as it
+// stood before its failed step; reading and writing a whole file give empty text or false.
+// The walk catches it once per line: the line does nothing more, and the walk goes on after
+// the line's rows, which are known without memory. RunReport catches it once around reading
+// the inputs, cutting the data and writing the report: nothing is written. main() is the last
+// net, so vorrel always ends with exit code 0.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +42,10 @@ LineKind KindOf(std::string_view line);
 // The data text cut into lines at each "\r\n", as views into it.
 std::vector<std::string_view> DataLines(std::string_view data);
 
+// How many lines after lines[index] the walk passes over as its rows: a table line's, 0 for
+// every other line. Needs no memory.
+size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
+
 // Hands lines[index] to its operation, which changes templ. With explain the operations
 // also say what they replaced (fills, passes); the text they leave is the same.
 LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain = false);
@@ -50,7 +62,8 @@ bool FolderExists(std::string_view name);
 std::string FolderOfPath(std::string_view path);
 
 // The template after every line of the data text has been handed to its operation.
-// Lets std::bad_alloc through only when the data text cannot be cut into lines.
+// A line that runs out of memory does nothing more; std::bad_alloc comes through only when
+// the data text cannot be cut into lines.
 std::string ApplyData(std::string templ, std::string_view data);
 
 // The whole run over arguments: data file, template and report (later ones ignored).

@@ -70,29 +70,33 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name) {
   layout.closing_brace = toolkit::FindText(layout.end_marker, Prefix(text, toolkit::Length(text) - 1), "}");
   const int32_t region_end = layout.closing_brace != 0 ? layout.closing_brace + 1 : layout.end_marker;
 
-  const int32_t s = layout.region_start;
-  if (s == 0) return Stop(std::move(layout), TableLayoutStep::kNoOpeningGroup);
-  if (region_end < s) return Stop(std::move(layout), TableLayoutStep::kRegionEndsBeforeStart);
-  layout.region = toolkit::Substring(text, s, region_end - s);
+  if (layout.region_start == 0) return Stop(std::move(layout), TableLayoutStep::kNoOpeningGroup);
+  if (region_end < layout.region_start) return Stop(std::move(layout), TableLayoutStep::kRegionEndsBeforeStart);
+  layout.region = toolkit::Substring(text, layout.region_start, region_end - layout.region_start);
   const std::string_view region = layout.region;
   const int32_t region_length = toolkit::Length(region);
+  // From here on positions are 1-based in the region, then in the joined head and body.
+  const auto in_text = [&layout](int32_t in_region) { return layout.region_start + in_region - 1; };
 
-  const int32_t a = toolkit::FindText(1, region, start_marker);
-  if (a == 0) return Stop(std::move(layout), TableLayoutStep::kStartMarkerOutsideRegion);
-  const int32_t f = toolkit::FindText(-1, Prefix(region, a), "\\");
-  const int32_t row_space = toolkit::FindText(a, Prefix(region, region_length - 1), kRowStart);
-  if (row_space == 0) return Stop(std::move(layout), TableLayoutStep::kNoRowStart);
-  const int32_t g = row_space + 1;
-  layout.head_end = s + f - 1;
-  layout.row_start = s + g - 1;
+  const int32_t start_in_region = toolkit::FindText(1, region, start_marker);
+  if (start_in_region == 0) return Stop(std::move(layout), TableLayoutStep::kStartMarkerOutsideRegion);
+  const int32_t head_end_in_region = toolkit::FindText(-1, Prefix(region, start_in_region), "\\");
+  // The region's last byte, its closing "}", is left out of the search for the row.
+  const int32_t row_word_in_region = toolkit::FindText(start_in_region, Prefix(region, region_length - 1), kRowStart);
+  if (row_word_in_region == 0) return Stop(std::move(layout), TableLayoutStep::kNoRowStart);
+  const int32_t row_start_in_region = row_word_in_region + 1;  // the "\" after the space
+  layout.head_end = in_text(head_end_in_region);
+  layout.row_start = in_text(row_start_in_region);
 
   // The head keeps the "{" of the start marker's group; the body leaves out the region's last "}".
-  std::string joined = toolkit::RemoveAll(Prefix(region, f - 1), kParagraph);
-  joined += toolkit::Substring(region, g, region_length - g);
-  const int32_t h = toolkit::FindText(1, joined, end_marker);
-  const int32_t k = h != 0 ? toolkit::FindText(-7, Prefix(joined, h), kGroupOpen) : 0;
-  if (k == 0) return Stop(std::move(layout), TableLayoutStep::kNoClosingGroup);
-  layout.row_template = toolkit::Substring(joined, 1, k - 1);
+  std::string joined = toolkit::RemoveAll(Prefix(region, head_end_in_region - 1), kParagraph);
+  joined += toolkit::Substring(region, row_start_in_region, region_length - row_start_in_region);
+  const int32_t end_in_joined = toolkit::FindText(1, joined, end_marker);
+  // The row ends before the end marker's "{\rtlch", by the same five-byte rule as the start.
+  const int32_t row_end_in_joined =
+      end_in_joined != 0 ? toolkit::FindText(-7, Prefix(joined, end_in_joined), kGroupOpen) : 0;
+  if (row_end_in_joined == 0) return Stop(std::move(layout), TableLayoutStep::kNoClosingGroup);
+  layout.row_template = toolkit::Substring(joined, 1, row_end_in_joined - 1);
   return Stop(std::move(layout), TableLayoutStep::kFound);
 }
 

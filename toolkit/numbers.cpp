@@ -2,6 +2,7 @@
 #include "toolkit/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "toolkit/fpu.h"
 #include "toolkit/numbers_internal.h"
@@ -18,36 +18,41 @@
 namespace toolkit {
 namespace {
 
-// An unsigned whole number of any size, 32-bit words lowest first, no zero word on top.
-// Decimal text and doubles are converted through it, so every conversion is exact
-// integer work and no rounding mode or precision setting can change a result.
+// An unsigned whole number, 32-bit words lowest first, no zero word on top. Decimal text
+// and doubles are converted through it, so every conversion is exact integer work and no
+// rounding mode or precision setting can change a result. Its words live in the object,
+// never on the heap: reading a number needs no memory, so a table line's row count can be
+// read even when memory has run out. The largest values it holds are below 2^2560 (a
+// double's 53 bits times 5^1074, for the exact digits of the smallest subnormal).
 class BigNumber {
  public:
+  static constexpr size_t kWords = 96;
+
   explicit BigNumber(uint64_t value) {
-    for (; value != 0; value >>= 32) words_.push_back(static_cast<uint32_t>(value));
+    for (; value != 0; value >>= 32) Push(static_cast<uint32_t>(value));
   }
 
-  bool IsZero() const { return words_.empty(); }
+  bool IsZero() const { return size_ == 0; }
 
   int BitLength() const {
-    if (words_.empty()) return 0;
-    return static_cast<int>(32 * (words_.size() - 1) + std::bit_width(words_.back()));
+    if (size_ == 0) return 0;
+    return static_cast<int>(32 * (size_ - 1) + std::bit_width(words_[size_ - 1]));
   }
 
   bool Bit(int index) const {
     size_t word = static_cast<size_t>(index) / 32;
-    return word < words_.size() && ((words_[word] >> (index % 32)) & 1) != 0;
+    return word < size_ && ((words_[word] >> (index % 32)) & 1) != 0;
   }
 
   // *this = *this * factor + addend.
   void MultiplyAdd(uint32_t factor, uint32_t addend) {
     uint64_t carry = addend;
-    for (uint32_t& word : words_) {
-      uint64_t product = uint64_t{word} * factor + carry;
-      word = static_cast<uint32_t>(product);
+    for (size_t i = 0; i < size_; ++i) {
+      uint64_t product = uint64_t{words_[i]} * factor + carry;
+      words_[i] = static_cast<uint32_t>(product);
       carry = product >> 32;
     }
-    if (carry != 0) words_.push_back(static_cast<uint32_t>(carry));
+    if (carry != 0) Push(static_cast<uint32_t>(carry));
   }
 
   void MultiplyPower(uint32_t base, int exponent) {
@@ -57,7 +62,7 @@ class BigNumber {
   // *this = *this / divisor; gives the remainder.
   uint32_t DivideSmall(uint32_t divisor) {
     uint64_t rest = 0;
-    for (size_t i = words_.size(); i-- > 0;) {
+    for (size_t i = size_; i-- > 0;) {
       uint64_t part = (rest << 32) | words_[i];
       words_[i] = static_cast<uint32_t>(part / divisor);
       rest = part % divisor;
@@ -68,21 +73,26 @@ class BigNumber {
 
   void ShiftLeft(int bits) {
     if (IsZero() || bits <= 0) return;
-    words_.insert(words_.begin(), static_cast<size_t>(bits / 32), 0);
+    const size_t whole_words = static_cast<size_t>(bits / 32);
+    Reserve(size_ + whole_words);
+    std::copy_backward(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(size_),
+                       words_.begin() + static_cast<std::ptrdiff_t>(size_ + whole_words));
+    std::fill_n(words_.begin(), whole_words, 0u);
+    size_ += whole_words;
     int part = bits % 32;
     if (part == 0) return;
     uint32_t carry = 0;
-    for (uint32_t& word : words_) {
-      uint32_t out = word >> (32 - part);
-      word = (word << part) | carry;
+    for (size_t i = 0; i < size_; ++i) {
+      uint32_t out = words_[i] >> (32 - part);
+      words_[i] = (words_[i] << part) | carry;
       carry = out;
     }
-    if (carry != 0) words_.push_back(carry);
+    if (carry != 0) Push(carry);
   }
 
   int Compare(const BigNumber& other) const {
-    if (words_.size() != other.words_.size()) return words_.size() < other.words_.size() ? -1 : 1;
-    for (size_t i = words_.size(); i-- > 0;) {
+    if (size_ != other.size_) return size_ < other.size_ ? -1 : 1;
+    for (size_t i = size_; i-- > 0;) {
       if (words_[i] != other.words_[i]) return words_[i] < other.words_[i] ? -1 : 1;
     }
     return 0;
@@ -91,8 +101,8 @@ class BigNumber {
   // *this -= other, where other is not larger.
   void Subtract(const BigNumber& other) {
     int64_t borrow = 0;
-    for (size_t i = 0; i < words_.size(); ++i) {
-      int64_t part = int64_t{words_[i]} - borrow - (i < other.words_.size() ? other.words_[i] : 0);
+    for (size_t i = 0; i < size_; ++i) {
+      int64_t part = int64_t{words_[i]} - borrow - (i < other.size_ ? other.words_[i] : 0);
       borrow = part < 0 ? 1 : 0;
       words_[i] = static_cast<uint32_t>(part + (borrow << 32));
     }
@@ -113,11 +123,20 @@ class BigNumber {
   }
 
  private:
+  // Growing past kWords would be a fault in the bound above, never an input's doing.
+  static void Reserve(size_t words) {
+    if (words > kWords) std::abort();
+  }
+  void Push(uint32_t word) {
+    Reserve(size_ + 1);
+    words_[size_++] = word;
+  }
   void Trim() {
-    while (!words_.empty() && words_.back() == 0) words_.pop_back();
+    while (size_ != 0 && words_[size_ - 1] == 0) --size_;
   }
 
-  std::vector<uint32_t> words_;
+  std::array<uint32_t, kWords> words_{};
+  size_t size_ = 0;
 };
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();

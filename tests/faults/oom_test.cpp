@@ -24,6 +24,7 @@
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
 #include "tests/faults/allocation.h"
+#include "tests/support/unique_folder.h"
 #include "toolkit/fields.h"
 #include "toolkit/numbers.h"
 
@@ -157,6 +158,28 @@ TEST(ExhaustedMemory, ToolkitNumberFunctionsGiveTheWholeResultOrThrow) {
   ExpectCompleteOrThrown<double>([] { return toolkit::TextToNumber("123456789012345678901234e-4000"); });
 }
 
+// The walk passes over a table line's rows even out of memory: reading its count needs none.
+TEST(ExhaustedMemory, ReadingANumberNeedsNoMemory) {
+  const std::string texts[] = {"2",
+                               "2.5",
+                               "  3.14159265358979323846264338327950288",
+                               "1e-300",
+                               "1e400",
+                               "&HFFFF",
+                               "123456789012345678901234e-341",
+                               "4.9e-324",
+                               "1.7976931348623157e308"};
+  for (const std::string& text : texts) {
+    const double complete = toolkit::TextToNumber(text);
+    fault::ScopedFailure failure(1, /*persistent=*/true);
+    EXPECT_EQ(toolkit::TextToNumber(text), complete) << text;
+    EXPECT_FALSE(fault::Refused()) << text;
+  }
+  const std::string_view lines[] = {"TABLE:Items:1.5", "ITEM:a", "ITEM:b", "ITEM:c"};
+  fault::ScopedFailure failure(1, /*persistent=*/true);
+  EXPECT_EQ(report::RowsTaken(lines, 0), 2u);
+}
+
 // The texts a field line passes through: the template, then after each item's replacement.
 std::vector<std::string> FillSteps(const std::string& templ, const std::string& line) {
   std::vector<std::string> steps{templ};
@@ -240,10 +263,7 @@ TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
 // A scratch folder that goes away with the test.
 class Folder {
  public:
-  Folder() : path_(fs::temp_directory_path() / ("vorrel-oom-" + std::to_string(Counter()++))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
+  Folder() : path_(testing_support::UniqueFolder("vorrel-oom-")) {}
   ~Folder() { fs::remove_all(path_); }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
@@ -265,10 +285,6 @@ class Folder {
   }
 
  private:
-  static int& Counter() {
-    static int counter = 0;
-    return counter;
-  }
   fs::path path_;
 };
 
@@ -357,8 +373,13 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
   const RunData data = MakeRunData(folder.Put("logo.png", kPicture));
   const std::vector<std::string> one_lost = RunOutcomes(data, false);
   const std::vector<std::string> rest_lost = RunOutcomes(data, true);
+  // The allocations that cutting the data text into lines makes come first in the walk.
+  const std::string data_text = Join(data.lines);
+  fault::FailAllocation(0);
+  (void)report::DataLines(data_text);
+  const uint64_t cutting = fault::Allocations();
   ForEveryFailure(
-      RunInput{kRunTemplate, Join(data.lines)},
+      RunInput{kRunTemplate, data_text},
       [](RunInput in) {
         try {
           return report::ApplyData(std::move(in.templ), std::move(in.data));
@@ -367,7 +388,10 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
         }
       },
       [&](const Outcome<std::string>& outcome) {
-        if (outcome.result == "(no lines)") return;
+        if (outcome.result == "(no lines)") {
+          EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
+          return;
+        }
         ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
       });
 }

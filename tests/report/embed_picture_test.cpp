@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "tests/support/unique_folder.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ const std::string kCutGroup = "{\\*\\shppict{\\pict";
 
 class EmbedPictureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vorrel_picture_" + std::to_string(std::random_device()()));
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing_support::UniqueFolder("vorrel_picture_"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -36,7 +34,7 @@ class EmbedPictureTest : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(EmbedPictureTest, WorkedExampleByteForByte) {
+TEST_F(EmbedPictureTest, ThreeBytesFillAMarkerGroupByteForByte) {
   const std::string path = Write("logo.png", "\x89\x50\x4E");
   EXPECT_EQ(report::EmbedPicture("{\\rtf1 {\\rtlch\\f0 \\fs20 #PICTURElogo#}\\par}", "logo", path),
             "{\\rtf1 {\\rtlch\\f0 {\\*\\shppict{\\pict\\pngblip\r\n89504E\r\n}}}\\par}");

@@ -1,4 +1,4 @@
-// ExpandTable and FindTableLayout: the worked layout, what each missing piece does, passes and limits.
+// ExpandTable and FindTableLayout: a two-cell table byte for byte, what each missing piece does, passes and limits.
 #include "report/expand_table.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 using report::TableLayoutStep;
 
-const std::string kWorked =
+const std::string kTwoCellTable =
     "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
     "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par}";
 using Rows = std::vector<std::string_view>;
@@ -25,23 +25,23 @@ std::string Table(const std::string& name, const std::string& cells) {
          "\\row {\\rtlch\\f0 \\fs20 #" + name + "TABLE#}";
 }
 
-TEST(ExpandTable, WorkedExampleByteForByte) {
-  EXPECT_EQ(report::ExpandTable(kWorked, "Items", kRows),
+TEST(ExpandTable, TwoRowsFilledByteForByte) {
+  EXPECT_EQ(report::ExpandTable(kTwoCellTable, "Items", kRows),
             "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 Bolt\\cell}{\\rtlch\\f0 10\\cell}\\row "
             "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 Nut\\cell}{\\rtlch\\f0 20\\cell}\\row \\par}");
 }
 
-TEST(FindTableLayout, WorkedExamplePieces) {
-  const report::TableLayout layout = report::FindTableLayout(kWorked, "Items");
+TEST(FindTableLayout, PiecesOfATwoCellTable) {
+  const report::TableLayout layout = report::FindTableLayout(kTwoCellTable, "Items");
   ASSERT_EQ(layout.step, TableLayoutStep::kFound);
-  EXPECT_EQ(layout.start_marker, static_cast<int32_t>(kWorked.find("#TABLEItems#")) + 1);
-  EXPECT_EQ(layout.end_marker, static_cast<int32_t>(kWorked.find("#ItemsTABLE#")) + 1);
+  EXPECT_EQ(layout.start_marker, static_cast<int32_t>(kTwoCellTable.find("#TABLEItems#")) + 1);
+  EXPECT_EQ(layout.end_marker, static_cast<int32_t>(kTwoCellTable.find("#ItemsTABLE#")) + 1);
   EXPECT_EQ(layout.region_start, 8);
-  EXPECT_EQ(layout.head_end, static_cast<int32_t>(kWorked.find("\\fs20")) + 1);
-  EXPECT_EQ(layout.row_start, static_cast<int32_t>(kWorked.find("\\ltrrow")) + 1);
-  const size_t region_end = kWorked.find("#ItemsTABLE#}") + 13;
+  EXPECT_EQ(layout.head_end, static_cast<int32_t>(kTwoCellTable.find("\\fs20")) + 1);
+  EXPECT_EQ(layout.row_start, static_cast<int32_t>(kTwoCellTable.find("\\ltrrow")) + 1);
+  const size_t region_end = kTwoCellTable.find("#ItemsTABLE#}") + 13;
   EXPECT_EQ(layout.closing_brace, static_cast<int32_t>(region_end));
-  EXPECT_EQ(layout.region, kWorked.substr(7, region_end - 7));
+  EXPECT_EQ(layout.region, kTwoCellTable.substr(7, region_end - 7));
   EXPECT_EQ(layout.row_template,
             "{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row ");
 }
@@ -88,7 +88,7 @@ TEST(ExpandTable, LayoutsThatLeaveTheTemplateUnchanged) {
 }
 
 TEST(ExpandTable, EmptyRowListCutsTheTableOut) {
-  EXPECT_EQ(report::ExpandTable(kWorked, "Items", {}), "{\\rtf1 \\par}");
+  EXPECT_EQ(report::ExpandTable(kTwoCellTable, "Items", {}), "{\\rtf1 \\par}");
 }
 
 TEST(ExpandTable, TwoMarkedTablesGetAllRowsEach) {
@@ -131,7 +131,7 @@ TEST(ExpandTable, ParagraphMarksLeaveTheHeadOnly) {
 
 // Unfilled markers stay in every row, so a later field line fills them all at once.
 TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
-  const std::string expanded = report::ExpandTable(kWorked, "Items", Rows{"ITEM:Bolt", "ITEM:Nut"});
+  const std::string expanded = report::ExpandTable(kTwoCellTable, "Items", Rows{"ITEM:Bolt", "ITEM:Nut"});
   EXPECT_EQ(report::FillField(expanded, "ITEM:a,b"),
             "{\\rtf1 \r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row "
             "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row \\par}");
