@@ -7,6 +7,7 @@
 #include <string>
 
 #include "report/embed_picture.h"
+#include "report/rtf_balance.h"
 #include "toolkit/fields.h"
 
 namespace {
@@ -92,6 +93,25 @@ void ParseAllValues(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(value.size()));
 }
 BENCHMARK(ParseAllValues)->Arg(16);
+
+// Counting a report's open groups, the writer's last pass over every byte: rows of dense
+// control words (Arg 0), picture hex digits (Arg 1) and paragraphs of plain words (Arg 2).
+void OpenRtfGroups(benchmark::State& state) {
+  const std::string row =
+      "\\trowd \\irow0\\irowband0\\lastrow \\ltrrow\\trgaph108\\trleft0\\trbrdrt\\brdrs\\brdrw10 \\cellx2000"
+      "{\\rtlch\\f0 Part 000117\\cell}{\\rtlch\\f0 117\\cell}{\\rtlch\\f0 pcs\\cell}\\row \r\n";
+  const std::string hex = "89504E470D0A1A0A0000000D4948445200000001000000010802000000907753DE";
+  const std::string& piece = state.range(0) == 0 ? row : hex;
+  std::string text = "{\\rtf1 ";
+  if (state.range(0) == 2) {
+    text += Filler(64 * kMiB);
+  } else {
+    while (text.size() < static_cast<size_t>(64 * kMiB)) text += piece;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(report::OpenRtfGroups(text));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(OpenRtfGroups)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The picture's bytes read and turned into hex; the bytes counted are the file's.
 void ReadFileAsHex(benchmark::State& state) {

@@ -1,12 +1,12 @@
 // Field filling: one data line's value, or its list of items, put in place of its markers.
 #include "report/fill_field.h"
 
-#include <charconv>
 #include <cstdint>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "report/rules/markers.h"
 #include "toolkit/fields.h"
 
 namespace report {
@@ -15,15 +15,6 @@ namespace {
 void Replace(std::string& text, const std::string& marker, std::string_view value, std::vector<MarkerFill>* fills) {
   const int32_t count = toolkit::ReplaceAllInPlace(text, marker, value);
   if (fills != nullptr) fills->push_back({marker, count});
-}
-
-// marker, which starts "#KEY", cut to that and made "#KEY" n "#", with n written as
-// NumberToText writes a whole number, without its sign space.
-void ItemMarker(std::string& marker, size_t key_end, size_t n) {
-  char digits[24];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
-  marker.resize(key_end);
-  marker.append(digits, end.ptr).push_back('#');
 }
 
 }  // namespace
@@ -35,26 +26,22 @@ void FillFieldInPlace(std::string& text, std::string_view line, std::vector<Mark
   const std::string_view value = fields.HasMore() ? fields.Next() : std::string_view();
   if (toolkit::IsEmpty(value)) return;
 
-  std::string marker;
   toolkit::FieldReader items(value, {});
   const std::string_view first = items.Next();
   // A single item goes in exactly as written: quotes and spaces around it stay.
   if (!items.HasMore()) {
-    marker.assign("#").append(key).append("#");
-    Replace(text, marker, value, fills);
+    Replace(text, FieldMarker(key), value, fills);
     return;
   }
 
   // Items are filled in order, each on the text the previous one left, so an item
   // that brings a later marker into the text has that marker filled too.
-  marker.assign("#").append(key);
-  const size_t key_end = marker.size();
-  ItemMarker(marker, key_end, 1);
+  std::string marker;
+  SpellItemMarker(marker, key, 1);
   Replace(text, marker, first, fills);
   for (size_t n = 2; items.HasMore(); ++n) {
-    const std::string_view item = items.Next();
-    ItemMarker(marker, key_end, n);
-    Replace(text, marker, item, fills);
+    SpellItemMarker(marker, key, n);
+    Replace(text, marker, items.Next(), fills);
   }
 }
 

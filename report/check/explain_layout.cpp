@@ -5,23 +5,13 @@
 #include <cstdint>
 
 #include "report/check/wording.h"
-#include "report/embed_picture.h"
 #include "report/rtf_balance.h"
+#include "report/rules/markers.h"
+#include "report/rules/picture_cut.h"
 #include "toolkit/fields.h"
 
 namespace report::check {
 namespace {
-
-constexpr std::string_view kGroupOpen = "{\\rtlch";
-constexpr int32_t kGroupOpenLength = 7;
-
-// The last "{\rtlch" that ends before the 1-based position p, however close; 0 when none.
-int32_t NearestGroupBefore(std::string_view text, int32_t p) {
-  return toolkit::FindText(-1, text.substr(0, static_cast<size_t>(p - 1)), kGroupOpen);
-}
-
-// Characters between the "h" of the "{\rtlch" at group and the "#" at p.
-int32_t Between(int32_t group, int32_t p) { return p - group - kGroupOpenLength; }
 
 std::string StepName(TableLayoutStep step) {
   switch (step) {
@@ -54,10 +44,10 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
     case TableLayoutStep::kNoEndMarker:
       return "";
     case TableLayoutStep::kNoOpeningGroup: {
-      const int32_t group = NearestGroupBefore(text, layout.start_marker);
+      const int32_t group = NearestMarkerGroupBefore(text, layout.start_marker);
       if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
       return "the \"{\\rtlch\" at " + at(group) + " has only " +
-             Counted(Between(group, layout.start_marker), "character") +
+             Counted(RoomBefore(group, layout.start_marker), "character") +
              " before the start marker's \"#\"; at least five are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
     }
     case TableLayoutStep::kRegionEndsBeforeStart:
@@ -65,7 +55,7 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
       return "the end marker at " + at(layout.end_marker) + " must come after the start marker at " +
              at(layout.start_marker) + " and its group's \"}\"";
     case TableLayoutStep::kNoRowStart: {
-      const int32_t bare = toolkit::FindText(layout.start_marker, text, "\\ltrrow");
+      const int32_t bare = toolkit::FindText(layout.start_marker, text, kRowStart.substr(1));
       if (bare != 0 && bare < layout.end_marker) {
         return "the row after it has \"\\ltrrow\" at " + at(bare) +
                " with no space before it, as word processors write it in every row but a table's last: make the "
@@ -79,12 +69,12 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
         return "the end marker at " + at(layout.end_marker) +
                " has no \"}\" after it except the file's last character; close its group";
       }
-      const int32_t group = NearestGroupBefore(text, layout.end_marker);
+      const int32_t group = NearestMarkerGroupBefore(text, layout.end_marker);
       if (group == 0 || group < layout.row_start) {
         return "the end marker at " + at(layout.end_marker) + " is in no \"{\\rtlch\" group";
       }
       return "the \"{\\rtlch\" at " + at(group) + " has only " +
-             Counted(Between(group, layout.end_marker), "character") +
+             Counted(RoomBefore(group, layout.end_marker), "character") +
              " before the end marker's \"#\"; at least five are needed";
     }
   }
@@ -94,8 +84,8 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
 // The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
 std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
                           std::string_view name) {
-  const std::string start = "#TABLE" + std::string(name) + "#";
-  const std::string end = "#" + std::string(name) + "TABLE#";
+  const std::string start = TableStartMarker(name);
+  const std::string end = TableEndMarker(name);
   std::vector<std::string> list;
   for (const FoundMarker& marker : FindMarkers(text, places)) {
     if (marker.at.offset < first - 1 || marker.at.offset > last - 1 || marker.text == start || marker.text == end) {
@@ -144,10 +134,10 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   }
 
   // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
-  const int32_t start_group = NearestGroupBefore(text, layout.start_marker);
+  const int32_t start_group = NearestMarkerGroupBefore(text, layout.start_marker);
   if (start_group != layout.region_start) {
     check.remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
-                                       Counted(Between(start_group, layout.start_marker), "character") +
+                                       Counted(RoomBefore(start_group, layout.start_marker), "character") +
                                        " before its \"#\" and is passed over: the cut begins at the earlier one at " +
                                        at(layout.region_start) + ", so the " +
                                        Counted(layout.head_end - layout.region_start, "byte") +
@@ -158,11 +148,11 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
                                                    static_cast<size_t>(layout.head_end - layout.region_start)),
                                        "\\par");
   const int32_t body = toolkit::Length(layout.row_template) - toolkit::Length(head);
-  const int32_t end_group = NearestGroupBefore(text, layout.end_marker);
+  const int32_t end_group = NearestMarkerGroupBefore(text, layout.end_marker);
   const int32_t cut = layout.row_start + body;
   if (body >= 0 && end_group > cut) {
     check.remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
-                                       Counted(Between(end_group, layout.end_marker), "character") +
+                                       Counted(RoomBefore(end_group, layout.end_marker), "character") +
                                        " before its \"#\" and is passed over: the row ends at the earlier one at " +
                                        at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
                                        " from there to the end marker are dropped"});
@@ -236,7 +226,7 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
 PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places) {
   PictureCheck check;
   check.name = std::string(name);
-  const std::string marker = "#PICTURE" + check.name + "#";
+  const std::string marker = PictureMarker(name);
   const int32_t marker_length = toolkit::Length(marker);
   const PicturePlaces found = FindPicturePlaces(text, name);
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };

@@ -7,7 +7,7 @@
 
 #include "report/check/check_result.h"
 #include "report/check/template_markers.h"
-#include "report/expand_table.h"
+#include "report/rules/table_layout.h"
 
 namespace report::check {
 

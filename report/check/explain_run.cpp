@@ -8,11 +8,12 @@
 #include "report/check/template_markers.h"
 #include "report/check/wording.h"
 #include "report/driver.h"
-#include "report/embed_picture.h"
-#include "report/expand_table.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
+#include "report/rules/markers.h"
+#include "report/rules/picture_cut.h"
+#include "report/rules/table_layout.h"
 #include "toolkit/fields.h"
 
 namespace report::check {
@@ -155,7 +156,7 @@ void DescribePicture(std::string_view before, const LineOutcome& outcome, LineCh
       picture.offsets.push_back(stretch.first - 1);
       offsets += (offsets.empty() ? "" : ", ") + std::to_string(stretch.first - 1);
     }
-    const std::string marker = "#PICTURE" + outcome.name + "#";
+    const std::string marker = PictureMarker(outcome.name);
     if (places.stretches.empty()) {
       check.remarks.push_back({true, "picture " + outcome.name + ": no " + marker +
                                          " that can take a picture in the report at this point: nothing embedded"});

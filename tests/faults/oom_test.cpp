@@ -23,6 +23,7 @@
 #include "report/expand_table.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
+#include "report/rules/table_layout.h"
 #include "tests/faults/allocation.h"
 #include "tests/support/unique_folder.h"
 #include "toolkit/fields.h"

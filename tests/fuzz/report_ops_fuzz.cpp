@@ -9,6 +9,7 @@
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
 #include "report/fill_field.h"
+#include "report/rules/table_layout.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/scratch_folder.h"
 #include "toolkit/fields.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/fill_field.h"
+#include "report/rules/table_layout.h"
 
 namespace {
 

@@ -1,0 +1,62 @@
+// How markers are spelt, and how a marker's text is read back: the one place for both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+// The marker a one-item field line fills. Example: FieldMarker("NAME") == "#NAME#".
+std::string FieldMarker(std::string_view key);
+
+// The marker item n (from 1) of a list line fills: the key, then n in plain decimal digits
+// (no sign, space or leading zero). Example: ItemMarker("PHONE", 2) == "#PHONE2#", so
+// "#PHONE1#" never matches inside "#PHONE11#".
+std::string ItemMarker(std::string_view key, size_t item);
+
+// ItemMarker written into marker, whose storage is reused: a table's rows fill one marker
+// after another without allocating.
+void SpellItemMarker(std::string& marker, std::string_view key, size_t item);
+
+// A table's markers. Example: TableStartMarker("Items") == "#TABLEItems#",
+// TableEndMarker("Items") == "#ItemsTABLE#".
+std::string TableStartMarker(std::string_view name);
+std::string TableEndMarker(std::string_view name);
+
+// A picture's marker. Example: PictureMarker("logo") == "#PICTURElogo#".
+std::string PictureMarker(std::string_view name);
+
+enum class MarkerKind { kField, kItem, kTableStart, kTableEnd, kPicture };
+
+// What a marker text stands for: the kind of line that fills it and the key or name it is
+// spelt from, with a numbered field's item (0 for the other kinds).
+struct MarkerMeaning {
+  MarkerKind kind = MarkerKind::kField;
+  std::string_view name;
+  int32_t item = 0;
+};
+
+// Reads a marker text "#...#" back into what fills it, the spellings above undone. A name that
+// ends in up to nine digits without a leading zero is a numbered field. Examples:
+// "#TABLEItems#" is {kTableStart, "Items"}; "#ITEM12#" is {kItem, "ITEM", 12}; "#A01#" and
+// "#TABLE#" are plain fields.
+MarkerMeaning ReadMarker(std::string_view marker);
+
+// The bytes a marker's name is looked for with when a template is explained or repaired:
+// letters, digits, "_", "-", "." and bytes from 128 up. (vorrel itself fills any key.)
+bool IsMarkerNameByte(char c);
+
+// A "#NAME#" in a text: the 0-based offsets of its first and last "#".
+struct MarkerSpan {
+  size_t first = 0;
+  size_t last = 0;
+};
+
+// Every "#NAME#" in text, left to right, none overlapping. Example: in "a #X# ## #Y#" the
+// spans are {2, 4} and {9, 11}.
+std::vector<MarkerSpan> FindMarkerSpans(std::string_view text);
+
+}  // namespace report

@@ -1,0 +1,33 @@
+// What a picture line replaces: for each "#PICTUREname#", the stretch from the last "\" before
+// it through the first "}" after it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+// One stretch of the template that a picture replaces: from the last "\" before a marker
+// through the first "}" at or after it (1-based, both included). A later marker with no "\"
+// of its own after this stretch would have its cut begin inside the group put in here: the
+// stretch then reaches on through that marker's "}", and cut_groups counts such markers.
+struct PictureStretch {
+  int32_t marker = 0;  // the marker whose "\" begins the stretch
+  int32_t first = 0;
+  int32_t last = 0;
+  int cut_groups = 0;
+};
+
+// What a marker-by-marker replacement of name's markers would touch, found in the untouched
+// text. unclosed is the first marker with no "}" at or after it, 0 when there is none: that
+// marker and the text after it stay as they are. A marker with no "\" anywhere before it is
+// in no stretch and stays too. Example: in "{\f0 #PICTUREp#}" the one stretch runs from the
+// "\" at 2 through the "}" at 16; with the marker go "\f0 " and "}".
+struct PicturePlaces {
+  std::vector<PictureStretch> stretches;
+  int32_t unclosed = 0;
+};
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name);
+
+}  // namespace report

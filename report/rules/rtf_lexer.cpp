@@ -1,0 +1,110 @@
+// The RTF lexer: plain text is skipped eight bytes at a time, since reports are long runs of
+// text and picture hex digits, or dense rows of control words.
+#include "report/rules/rtf_lexer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace report {
+namespace {
+
+constexpr int64_t kParameterCap = 1'000'000'000'000;
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsMarkup(char c) { return c == '{' || c == '}' || c == '\\'; }
+
+// A word with the top bit set in each byte of `word` that equals `byte` (and perhaps in
+// bytes above such a one): non-zero exactly when some byte equals it.
+uint64_t BytesEqual(uint64_t word, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
+  return (x - kOnes) & ~x & (kOnes * 0x80);
+}
+
+// The offset of the first "{", "}" or "\" at or after i; text.size() when there is none. A few
+// bytes are looked at one by one (control words come close together), then eight at a time.
+size_t NextMarkup(std::string_view text, size_t i) {
+  for (const size_t stop = std::min(i + 8, text.size()); i < stop; ++i) {
+    if (IsMarkup(text[i])) return i;
+  }
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((BytesEqual(word, '{') | BytesEqual(word, '}') | BytesEqual(word, '\\')) != 0) break;
+  }
+  while (i < text.size() && !IsMarkup(text[i])) ++i;
+  return i;
+}
+
+// text[at] is the "\" of a control word: its letters, its number and its delimiting space,
+// and for "\binN" the N bytes of data after them.
+void ReadControlWord(std::string_view text, size_t at, RtfToken& token) {
+  size_t i = at + 1;
+  while (i < text.size() && IsLetter(text[i])) ++i;
+  token.kind = RtfKind::kControlWord;
+  token.name = text.substr(at + 1, i - at - 1);
+  const bool negative = i + 1 < text.size() && text[i] == '-' && IsDigit(text[i + 1]);
+  if (negative) ++i;
+  token.has_parameter = i < text.size() && IsDigit(text[i]);
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    if (token.parameter < kParameterCap) token.parameter = token.parameter * 10 + (text[i] - '0');
+  }
+  if (negative) token.parameter = -token.parameter;
+  if (i < text.size() && text[i] == ' ') ++i;
+  if (token.name == "bin" && token.parameter > 0) {
+    i += static_cast<size_t>(std::min<int64_t>(token.parameter, static_cast<int64_t>(text.size() - i)));
+  }
+  token.end = i;
+}
+
+}  // namespace
+
+int HexDigitValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+RtfToken RtfLexer::Next() {
+  RtfToken token;
+  token.begin = at_;
+  if (at_ >= text_.size()) {
+    token.begin = token.end = text_.size();
+    return token;
+  }
+  const char c = text_[at_];
+  if (c == '{' || c == '}') {
+    token.kind = c == '{' ? RtfKind::kGroupStart : RtfKind::kGroupEnd;
+    token.end = at_ + 1;
+  } else if (c != '\\') {
+    token.kind = RtfKind::kText;
+    token.end = NextMarkup(text_, at_);
+  } else if (at_ + 1 == text_.size()) {
+    token.kind = RtfKind::kText;
+    token.end = at_ + 1;
+  } else if (IsLetter(text_[at_ + 1])) {
+    ReadControlWord(text_, at_, token);
+  } else {
+    token.kind = RtfKind::kControlSymbol;
+    token.name = text_.substr(at_ + 1, 1);
+    const bool hex_byte = token.name == "'" && at_ + 3 < text_.size() && HexDigitValue(text_[at_ + 2]) >= 0 &&
+                          HexDigitValue(text_[at_ + 3]) >= 0;
+    token.end = at_ + (hex_byte ? 4 : 2);
+  }
+  at_ = token.end;
+  return token;
+}
+
+size_t GroupEnd(std::string_view rtf, size_t at) {
+  RtfLexer lexer(rtf, at);
+  int64_t depth = 0;
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+    if (token.kind == RtfKind::kGroupStart) ++depth;
+    if (token.kind == RtfKind::kGroupEnd && --depth == 0) return token.end;
+  }
+  return rtf.size();
+}
+
+}  // namespace report
