@@ -20,13 +20,15 @@ constexpr int kBadUsage = 2;
 
 constexpr std::string_view kUsage =
     "usage: vorrel-check [--json] TEMPLATE [DATA]\n"
+    "       vorrel-check --version\n"
     "\n"
     "Explains how vorrel sees an RTF template: the markers it holds, markers that the word\n"
     "processor split with formatting, how each table and picture is found, and, with a data\n"
     "file, what each data line would do and what the report would hold. Nothing is written.\n"
     "\n"
-    "  --json   print the result as JSON (see docs/vorrel-check.md)\n"
-    "  --help   print this text\n"
+    "  --json     print the result as JSON (see docs/vorrel-check.md)\n"
+    "  --help     print this text\n"
+    "  --version  print the version of vorrel-check\n"
     "\n"
     "Places are line:column of the template (bytes, lines end at LF) and byte offsets from 0.\n"
     "Picture paths in the data file are taken from the current folder, as vorrel takes them.\n"
@@ -55,6 +57,10 @@ int Run(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {
       Print(stdout, kUsage);
+      return kNothingToFix;
+    }
+    if (argument == "--version") {  // VORREL_VERSION: the project's version, given by the build
+      Print(stdout, "vorrel-check " VORREL_VERSION "\n");
       return kNothingToFix;
     }
     if (argument == "--json") {

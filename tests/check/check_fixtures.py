@@ -28,6 +28,7 @@ class Checker:
         self.program = os.path.abspath(options.checker)
         self.wine = os.path.abspath(options.wine) if options.wine else None
         self.holder = os.path.abspath(options.holder) if options.holder else None
+        self.version = options.version.encode("ascii")
 
     def launch(self, command):
         if not self.wine:
@@ -115,7 +116,9 @@ def check_usage(checker, folder):
             holder.stdin.close()
             holder.wait()
     code, out, err = checker.run(folder, ["--help"])
-    check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out, "--help")
+    check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out and b"--version" in out, "--help")
+    code, out, err = checker.run(folder, ["--version"])
+    check(code == 0 and out == b"vorrel-check " + checker.version + b"\n" and err == b"", f"--version: {out!r}")
 
 
 def main():
@@ -123,6 +126,7 @@ def main():
     parser.add_argument("--checker", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--version", required=True, help="the version vorrel-check --version must print")
     parser.add_argument("--wine")
     parser.add_argument("--holder", help="a program that holds a file open: file_holder hold FILE")
     parser.add_argument("--update", action="store_true")
