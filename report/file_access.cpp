@@ -54,7 +54,8 @@ bool ReadExistingFile(std::string_view name, std::string& content) {
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending) {
-  if (!UsableName(name) || content.size() > toolkit::kMaxTextLength || ending.size() > toolkit::kMaxTextLength - content.size()) {
+  if (!UsableName(name) || content.size() > toolkit::kMaxTextLength ||
+      ending.size() > toolkit::kMaxTextLength - content.size()) {
     return false;
   }
   try {
