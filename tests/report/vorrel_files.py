@@ -98,6 +98,17 @@ def as_root():
     return os.geteuid() == 0
 
 
+def can_make_devices(root):
+    """Whether device nodes can be made here (root, outside a container that forbids them)."""
+    probe = os.path.join(root, "probe-device")
+    try:
+        os.mknod(probe, 0o600 | stat.S_IFCHR, os.stat("/dev/null").st_rdev)
+    except OSError:
+        return False
+    os.remove(probe)
+    return True
+
+
 def name_cases(f):
     """Windows: the names typed reach the file system unchanged, started with exact command lines."""
     v = f.v
@@ -135,19 +146,24 @@ def special_file_cases(f):
         return action
 
     def unix_socket(path):
-        server = socket.socket(socket.AF_UNIX)
-        server.bind(path)
-        server.close()
+        # Bound by its bare name: a socket's whole path may hold only about 100 bytes.
+        here = os.getcwd()
+        os.chdir(os.path.dirname(path))
+        try:
+            with socket.socket(socket.AF_UNIX) as server:
+                server.bind(os.path.basename(path))
+        finally:
+            os.chdir(here)
 
     f.case("a report name that is a pipe is refused", refused_report(os.mkfifo, "fifo"))
     if not v.windows:
         f.case("a report name that is a socket is refused", refused_report(unix_socket, "socket"))
     null = os.stat("/dev/null").st_rdev
-    if as_root():
+    if can_make_devices(f.s.root):
         f.case("a report name that is a copy of /dev/null's node is refused",
                refused_report(lambda path: os.mknod(path, 0o666 | stat.S_IFCHR, null), ("device", null)))
     else:
-        f.skipped.append("device nodes (not root)")
+        f.skipped.append("device nodes (none can be made here)")
 
     def refused_input(make, name, kind):
         def action(folder):
@@ -158,7 +174,7 @@ def special_file_cases(f):
         return action
 
     f.case("a template that is a pipe gives no report and no wait", refused_input(os.mkfifo, "template.rtf", "fifo"))
-    if as_root():
+    if can_make_devices(f.s.root):
         zero = os.stat("/dev/zero").st_rdev
         f.case("a data file that is a copy of /dev/zero's node gives no report",
                refused_input(lambda path: os.mknod(path, 0o666 | stat.S_IFCHR, zero), "data.txt", ("device", zero)))
