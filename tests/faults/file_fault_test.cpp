@@ -41,7 +41,8 @@ constexpr int kFailure = EIO;
 constexpr int kHeldElsewhere = EWOULDBLOCK;
 #endif
 
-const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR a picture", 28);
+using namespace std::string_literals;
+const std::string kPicture = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR a picture"s;
 const std::string kTemplate = "{\\rtf1 {\\rtlch\\f0 \\fs20 Dear #NAME#}\\par {\\rtlch\\f0 \\fs20 #PICTURElogo#}\\par}";
 const std::string kOldReport = "the old report, every byte of it";
 
