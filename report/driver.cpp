@@ -9,17 +9,12 @@
 #include "report/expand_table.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
-#include "report/platform/file_system.h"
 #include "report/rtf_balance.h"
 #include "toolkit/fields.h"
 #include "toolkit/numbers.h"
 
 namespace report {
 namespace {
-
-constexpr size_t kLongestPath = 260;
-
-bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 // Field n of a line on ":". A view, so a line's kind and a table's row count are known
 // even when memory runs out, and a table line that fails still passes over its rows.
@@ -98,23 +93,6 @@ LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> line
   templ = FillField(std::move(templ), line, explain ? &outcome.fills : nullptr);
   outcome.applied = true;
   return outcome;
-}
-
-bool FileExists(std::string_view name) {
-  if (name.empty() || HoldsWildcard(name) || name.back() == ':') return false;
-  return platform::HasFileEntry(name);
-}
-
-bool FolderExists(std::string_view name) {
-  if (name.empty() || HoldsWildcard(name)) return false;
-  return platform::IsFolder(name);
-}
-
-std::string FolderOfPath(std::string_view path) {
-  if (path.empty() || path.size() > kLongestPath) return {};
-  const size_t cut = path.find_last_of(platform::FolderSeparators());
-  if (cut == std::string_view::npos) return {};
-  return std::string(path.substr(0, cut + 1));
 }
 
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {

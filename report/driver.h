@@ -50,17 +50,6 @@ size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
 // also say what they replaced (fills, passes); the text they leave is the same.
 LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain = false);
 
-// False when the name is empty, holds "*" or "?", or ends with ":"; otherwise true when
-// the file system has an entry of that name that is not a folder.
-bool FileExists(std::string_view name);
-
-// False when the name is empty or holds "*" or "?"; otherwise true when it is a folder.
-bool FolderExists(std::string_view name);
-
-// The path up to and including its last folder separator ("\" or ":" on Windows, "/"
-// elsewhere); empty when it has none, or is empty or longer than 260 characters.
-std::string FolderOfPath(std::string_view path);
-
 // The template after every line of the data text has been handed to its operation.
 // A line that runs out of memory does nothing more; std::bad_alloc comes through only when
 // the data text cannot be cut into lines.

@@ -22,9 +22,10 @@ constexpr std::string_view kGroupEnd = "\r\n}}}";
 constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
 
 // The picture file's bytes; false when it cannot be read, is empty, or its hex text would
-// pass 32-bit positions.
+// pass 32-bit positions. The path is text from the data file, made a file name here.
 bool ReadPicture(std::string_view path, std::string& content) {
-  return ReadExistingFile(path, content) && !content.empty() && content.size() <= toolkit::kMaxTextLength / 2;
+  return ReadExistingFile(FileNameFromText(path), content) && !content.empty() &&
+         content.size() <= toolkit::kMaxTextLength / 2;
 }
 
 // Appends bytes to out as upper-case hex digit pairs, two digits looked up at a time.

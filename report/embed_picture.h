@@ -7,10 +7,12 @@
 namespace report {
 
 // The whole file as upper-case hex digit pairs, or empty when it cannot be read or is empty.
+// The path is text in the system's code page, as a data file writes it (FileNameFromText).
 std::string ReadFileAsHex(std::string_view path);
 
 // Returns the template with every marker of name, with the RTF around it, replaced by
-// the picture group of the file at path; unchanged when the file gives no hex text.
+// the picture group of the file at path (text, as for ReadFileAsHex); unchanged when the
+// file gives no hex text.
 std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path);
 
 }  // namespace report

@@ -1,4 +1,4 @@
-// Whole-file reading and writing: every file vorrel touches is read or written in one piece.
+// Whole-file reading and writing, and the rules for file names, above the file-system seam.
 #include "report/file_access.h"
 
 #include <cstdint>
@@ -11,26 +11,21 @@
 namespace report {
 namespace {
 
-bool UsableName(std::string_view name) { return !name.empty() && name.find_first_of("*?") == std::string_view::npos; }
+constexpr size_t kLongestPath = 260;
 
-// The one way vorrel opens a file for reading: existing files only, shared with nobody.
-platform::File OpenWholeFile(std::string_view name) {
-  if (!UsableName(name)) return {};
-  return platform::File::OpenExisting(name);
-}
+bool UsableName(std::string_view name) { return !name.empty() && !HoldsWildcard(name); }
 
-// Reads the whole file in one read. A failed close spoils the result only when
-// close_counts; content is set only when the result is true.
+// Reads the whole file. A failed close spoils the result only when close_counts; content is
+// set only when the result is true.
 bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
+  if (!UsableName(name)) return false;
   try {
-    platform::File file = OpenWholeFile(name);
+    platform::File file = platform::File::OpenForReading(name);
     if (!file.is_open()) return false;
     uint64_t size = 0;
     if (!file.Size(size) || size > toolkit::kMaxTextLength) return false;
     std::string bytes(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    if (size > 0 && !file.Read(bytes.data(), bytes.size(), got)) return false;
-    bytes.resize(got);
+    if (!file.Read(bytes.data(), bytes.size())) return false;
     if (!file.Close() && close_counts) return false;
     content = std::move(bytes);
     return true;
@@ -40,6 +35,26 @@ bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
 }
 
 }  // namespace
+
+bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+bool FileExists(std::string_view name) {
+  if (!UsableName(name) || name.back() == ':') return false;
+  return platform::HasFileEntry(name);
+}
+
+bool FolderExists(std::string_view name) { return UsableName(name) && platform::IsFolder(name); }
+
+std::string FolderOfPath(std::string_view path) {
+  if (path.empty() || platform::NameLength(path) > kLongestPath) return {};
+  const size_t cut = path.find_last_of(platform::FolderSeparators());
+  if (cut == std::string_view::npos) return {};
+  return std::string(path.substr(0, cut + 1));
+}
+
+std::string FileNameFromText(std::string_view text) { return platform::NameFromText(text); }
+
+std::string TextFromFileName(std::string_view name) { return platform::TextFromName(name); }
 
 std::string ReadWholeFile(std::string_view name) {
   std::string content;
@@ -59,14 +74,9 @@ bool WriteWholeFile(std::string_view name, std::string_view content, std::string
     return false;
   }
   try {
-    // An existing target must be one we could write ourselves: not read-only, not held
-    // by another opener, not a folder. It stays held until it has been replaced.
-    platform::File target = platform::File::OpenExistingForWriting(name);
-    if (!target.is_open() && (platform::HasFileEntry(name) || platform::IsFolder(name))) return false;
-    // On any failure, memory included, the new file goes away with the replacement.
+    // On any failure, memory included, the temporary goes away with the replacement.
     platform::Replacement replacement(name);
-    return replacement.is_open() && replacement.Write(content) && replacement.Write(ending) &&
-           replacement.Commit(target);
+    return replacement.is_open() && replacement.Write(content) && replacement.Write(ending) && replacement.Commit();
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -140,8 +140,9 @@ void DescribePicture(std::string_view before, const LineOutcome& outcome, LineCh
   }
   PictureRun picture{outcome.name, outcome.path, 0, false, {}};
   std::string content;
-  if (!ReadExistingFile(outcome.path, content)) {
-    const std::string why = FileExists(outcome.path)
+  const std::string file_name = FileNameFromText(outcome.path);
+  if (!ReadExistingFile(file_name, content)) {
+    const std::string why = FileExists(file_name)
                                 ? " cannot be read (is another program holding it open?)"
                                 : " is not found (a relative path is taken from the folder vorrel runs in)";
     check.remarks.push_back({true, "the picture file " + Quote(outcome.path) + why + ": the marker stays"});

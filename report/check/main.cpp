@@ -8,7 +8,6 @@
 
 #include "report/check/check_template.h"
 #include "report/check/write_report.h"
-#include "report/driver.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
 
@@ -46,7 +45,7 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
   message =
-      "cannot read the " + std::string(what) + " \"" + name + "\": " +
+      "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " +
       (report::FileExists(name) ? "it is held open by another program, or may not be read" : "there is no such file");
   return std::nullopt;
 }
@@ -79,12 +78,13 @@ int Run(const std::vector<std::string>& arguments) {
   if (!templ) return Fail(message);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {
-    data_name = names[1];
+    data_name = report::TextFromFileName(names[1]);
     data = Read("data file", names[1], message);
     if (!data) return Fail(message);
   }
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
-  const report::check::CheckResult result = report::check::CheckTemplate(names[0], *templ, data_name, view);
+  const report::check::CheckResult result =
+      report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
   Print(stdout, json ? report::check::ReportJson(result) : report::check::ReportText(result));
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }

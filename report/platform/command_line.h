@@ -7,10 +7,11 @@
 
 namespace report::platform {
 
-// The program's arguments after its own name, in the system's code page, with empty ones
-// left out. On Windows the command line is split by vorrel's own rule (CommandArgument)
-// and argc/argv are not looked at; elsewhere they are argv as given. At most `most` of
-// them: vorrel uses three and looks at nothing after them.
+// The program's arguments after its own name, as file names (file_system.h), with empty ones
+// left out. On Windows the UTF-16 command line is split by vorrel's own rule (CommandArgument),
+// argc/argv are not looked at, and each argument becomes UTF-8 exactly (one that cannot, with
+// an unpaired surrogate, becomes empty text and so names no file); elsewhere they are argv as
+// given. At most `most` of them: vorrel uses three and looks at nothing after them.
 std::vector<std::string> ProgramArguments(int argc, char** argv, size_t most = 3);
 
 }  // namespace report::platform

@@ -14,7 +14,8 @@ std::vector<std::string> ProgramArguments(int, char**, size_t most) {
   for (int32_t n = 1; arguments.size() < most; ++n) {
     const std::u16string argument = CommandArgument(text, n);
     if (argument.empty()) break;
-    arguments.push_back(ToCodePage(argument));
+    // A name that UTF-8 cannot hold exactly (an unpaired surrogate) stays empty: it names no file.
+    arguments.push_back(Utf8FromWide({reinterpret_cast<const wchar_t*>(argument.data()), argument.size()}));
   }
   return arguments;
 }

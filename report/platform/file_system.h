@@ -1,4 +1,4 @@
-// The file system as vorrel uses it: whole files opened with no other opener, names as text.
+// The file system as vorrel uses it: regular files read whole or replaced whole, names as text.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +9,36 @@
 
 namespace report::platform {
 
+// File names. On Windows a name is UTF-8: the UTF-16 that the user typed, converted exactly,
+// which reaches the wide system calls as it was typed. Elsewhere it is the bytes as given.
+
 // The characters after which a path's folder part ends ("\" and ":" on Windows, "/" elsewhere).
 std::string_view FolderSeparators();
+
+// How many characters the system counts in a name: UTF-16 units on Windows, bytes elsewhere.
+// NameLength("日本.rtf") is 6 on Windows, 10 elsewhere.
+size_t NameLength(std::string_view name);
+
+// A name written as text in the system's code page, as a data file holds it, made a name: on
+// Windows converted exactly from the ANSI code page ("\xC5.png" in code page 1252 names
+// "Å.png"), empty when the text is not valid in that code page; elsewhere unchanged.
+std::string NameFromText(std::string_view text);
+
+// A name as text in the system's code page, for showing it: on Windows a character that the
+// code page lacks becomes the system's nearest choice ("Łodz.rtf" shows as "Lodz.rtf" in
+// code page 1252); elsewhere unchanged.
+std::string TextFromName(std::string_view name);
 
 // True when the file system has an entry of that name and it is not a folder.
 bool HasFileEntry(std::string_view name);
 // True when the name's attributes can be read and mark a folder.
 bool IsFolder(std::string_view name);
 
-// An open file that no other opener may open while it is held (share mode 0 on Windows,
-// an exclusive flock elsewhere). Closes itself when dropped; Close() tells whether that worked.
+// A regular file open for reading, shared with other readers only: while it is open nobody
+// replaces it through Replacement. Windows shares it with FILE_SHARE_READ, so a file that
+// another program has open for writing is refused. Elsewhere it takes a shared flock, so a file
+// held with an exclusive flock is refused; a writer that takes no lock cannot be seen. Where the
+// file system has no locks the file is used without them. Closes itself when dropped.
 class File {
  public:
   File() = default;
@@ -35,20 +55,16 @@ class File {
   File& operator=(const File&) = delete;
   ~File() { Close(); }
 
-  // An existing file, read-write or, when that is refused, read-only. Never creates one.
-  static File OpenExisting(std::string_view name);
-  // An existing file, read-write only: fails for a read-only or held file, or a folder.
-  static File OpenExistingForWriting(std::string_view name);
+  // An existing regular file; anything else (a folder, a device, a pipe) is not opened.
+  // Never creates a file.
+  static File OpenForReading(std::string_view name);
 
   bool is_open() const { return handle_ != kClosed; }
-  // The length of a disk file; anything else (a device, a pipe) counts as 0.
+  // The file's length in bytes.
   bool Size(uint64_t& size);
-  // One read from the current position; got is how many bytes came.
-  bool Read(char* buffer, size_t count, size_t& got);
-  // Writes all the bytes from the current position.
-  bool Write(std::string_view bytes);
-  // Puts what was written on the disk.
-  bool Flush();
+  // Exactly count bytes from the current position, however many reads that takes; false when
+  // a read fails or the file ends first.
+  bool Read(char* buffer, size_t count);
   // Lets go of the file; true when it was not open.
   bool Close();
 
@@ -56,32 +72,61 @@ class File {
   friend class Replacement;
   static constexpr intptr_t kClosed = -1;
   explicit File(intptr_t handle) : handle_(handle) {}
+  // Writes all the bytes from the current position.
+  bool Write(std::string_view bytes);
+  // Puts what was written on the disk.
+  bool Flush();
   intptr_t handle_ = kClosed;
 };
 
-// The new content of a file, written to a new file beside it that then takes its place in
-// one step, or is removed. Both need no memory, so running out of it never leaves the new
-// file behind: everything the system is handed is made when the new file is created.
+// The new content of a file, written to a temporary file beside it that then takes its place in
+// one step, or is removed: the file holds its old bytes or all the new ones, never a mix.
+//
+// Only a regular file that we could write ourselves is replaced: not a folder, a device, a pipe
+// or a socket, not a read-only file (on every build and for every user: a file whose mode grants
+// no write bit natively, the read-only attribute on Windows), and not one that another opener
+// holds. The old file is held exclusively from the constructor on, for as long as the system
+// allows. A symbolic link is followed to the file it names, which is replaced in its own folder,
+// and the link stays a link; natively a dangling link is refused, and so is a link that the
+// kernel's rule for sticky world-writable folders would not let us follow (in /tmp, a link that
+// belongs neither to us nor to the folder's owner). A hard link is broken: the other names keep
+// the old bytes.
+//
+// The replaced file keeps what it can of the old one. Natively the temporary is private (0600)
+// from its first byte and gets, just before it takes the old file's place, the old mode without
+// set-user and set-group bits, or for a new file the mode a plain create gives (0666 less the
+// umask); root gives it the old owner and group, anyone else the old group where the system
+// allows and becomes its owner. On Windows it is created with the old file's attributes and,
+// where they differ from what the folder gives a new file, the old file's own access rules.
+//
+// Leftovers: while the temporary exists, SIGTERM, SIGINT and SIGHUP remove it and then end the
+// run as the signal would. A run killed outright leaves it; the next replacement in that folder
+// removes temporaries of this naming pattern that no live run holds and that have not changed
+// for a minute. Where the file system has no locks none is removed.
+//
+// Running out of memory never leaves the temporary behind: every name the system is handed is
+// made before the temporary is created, and nothing after that allocates.
 class Replacement {
  public:
-  // Creates the new file in the folder of target; is_open() tells whether that worked.
+  // Holds the old file and creates the temporary; is_open() tells whether that worked.
   explicit Replacement(std::string_view target);
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
-  // Removes the new file unless it took the target's place.
+  // Removes the temporary unless it took the target's place.
   ~Replacement();
 
   bool is_open() const { return file_.is_open(); }
   bool Write(std::string_view bytes) { return file_.Write(bytes); }
-  // Puts the written bytes on the disk, closes the new file and puts it in the target's
-  // place. held_target is the target as opened for writing (not open when there was none):
-  // it keeps other openers out for as long as the system allows and is closed on return.
-  bool Commit(File& held_target);
+  // Puts the written bytes on the disk and the temporary in the target's place, then the folder's
+  // new entry on the disk where the system can (MOVEFILE_WRITE_THROUGH on Windows, an fsync of
+  // the folder elsewhere). True when the new content took the target's place.
+  bool Commit();
 
  private:
-  struct Names;  // the new file's and the target's names in the system's own form
-  std::unique_ptr<Names> names_;
-  File file_;
+  struct State;  // the names in the system's own form and what the old file had
+  std::unique_ptr<State> state_;
+  File held_;  // the old file, when there is one
+  File file_;  // the temporary
   bool committed_ = false;
 };
 

@@ -1,11 +1,28 @@
 // Windows: the file system through CreateFileW and friends, with error boxes kept away.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
+#include <cstring>
+#include <vector>
+
+#include "report/platform/fault_hooks.h"
 #include "report/platform/file_system.h"
+#include "report/platform/temporary_name.h"
 #include "report/platform/text_windows.h"
 
 namespace report::platform {
 namespace {
+
+// Windows has no hidden-name prefix; the name alone tells a temporary.
+constexpr std::string_view kTemporaryPrefix = "";
+// A temporary unchanged for longer than this (in 100 ns units) belongs to no run still writing.
+constexpr uint64_t kStaleTime = 60ULL * 10'000'000ULL;
+// The attributes a replaced file keeps; read-only files are never replaced, and the system
+// sets the others (compressed, encrypted, sparse) itself.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A missing disk or a bad drive must never bring up a system dialog: every file call
 // runs with these error boxes off, and the caller's mode comes back afterwards.
@@ -24,19 +41,181 @@ class QuietErrors {
 // system open a shorter name than the one given.
 std::wstring WideName(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return {};
-  return ToWide(name);
+  return WideFromUtf8(name);
 }
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+intptr_t Held(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
 
-HANDLE OpenNoSharing(const std::wstring& name, DWORD access, DWORD creation) {
-  QuietErrors quiet;
-  return CreateFileW(name.c_str(), access, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Every call that the fault tests count goes through one of these.
+bool Injected(FileCall call) {
+  if (const int error = InjectedFailure(call)) {
+    SetLastError(static_cast<DWORD>(error));
+    return true;
+  }
+  return false;
+}
+
+// An existing file's hold on other openers comes with its open: the lock hook stands for it.
+HANDLE Open(const std::wstring& name, DWORD access, DWORD share, DWORD creation, DWORD flags,
+            SECURITY_ATTRIBUTES* security = nullptr) {
+  if (Injected(FileCall::kOpen)) return INVALID_HANDLE_VALUE;
+  const HANDLE handle = CreateFileW(name.c_str(), access, share, security, creation, flags, nullptr);
+  if (handle != INVALID_HANDLE_VALUE && creation == OPEN_EXISTING && share != kShareAll) {
+    if (InjectedFailure(FileCall::kLock) != 0) {
+      CloseHandle(handle);
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  return handle;
+}
+
+bool ReadSome(HANDLE file, char* buffer, DWORD count, DWORD& got) {
+  if (Injected(FileCall::kRead)) return false;
+  const size_t limit = InjectedReadLimit();
+  if (limit != 0 && count > limit) count = static_cast<DWORD>(limit);
+  return ReadFile(file, buffer, count, &got, nullptr) != 0;
+}
+
+bool WriteSome(HANDLE file, const char* bytes, DWORD count, DWORD& written) {
+  if (Injected(FileCall::kWrite)) return false;
+  return WriteFile(file, bytes, count, &written, nullptr) != 0;
+}
+
+bool Sync(HANDLE file) { return !Injected(FileCall::kFsync) && FlushFileBuffers(file) != 0; }
+
+bool CloseFile(HANDLE file) {
+  if (Injected(FileCall::kClose)) {
+    CloseHandle(file);  // the handle is gone whatever CloseHandle says
+    return false;
+  }
+  return CloseHandle(file) != 0;
+}
+
+bool Move(const std::wstring& from, const std::wstring& to) {
+  if (Injected(FileCall::kRename)) return false;
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Delete(const std::wstring& name) { return !Injected(FileCall::kUnlink) && DeleteFileW(name.c_str()) != 0; }
+
+// Marks an open file (opened with DELETE access) to go when it is closed.
+bool DeleteOnClose(HANDLE file) {
+  if (Injected(FileCall::kUnlink)) return false;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+HANDLE FindFirst(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
+  if (Injected(FileCall::kOpen)) return INVALID_HANDLE_VALUE;
+  return FindFirstFileW(pattern.c_str(), &found);
+}
+
+// The folder part of a name up to and including its last separator; the system takes "/" as
+// one too. Empty for the current folder.
+std::wstring FolderOf(const std::wstring& name) {
+  const size_t cut = name.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? std::wstring() : name.substr(0, cut + 1);
+}
+
+// The name of the file an open handle reaches, links followed; the name it was opened by when
+// the system cannot tell.
+std::wstring FinalName(HANDLE file, const std::wstring& name) {
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  if (length >= final.size()) {
+    final.resize(length);
+    length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  }
+  if (length == 0 || length >= final.size()) return name;
+  final.resize(length);
+  return final;
+}
+
+// A security descriptor that the system allocated, freed with it.
+struct LocalMemory {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+using Descriptor = std::unique_ptr<void, LocalMemory>;
+
+// The file's access rules (its DACL), or empty when they cannot be read.
+Descriptor AccessRules(HANDLE file, PACL& rules) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  rules = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &rules, nullptr,
+                      &descriptor) != ERROR_SUCCESS) {
+    return {};
+  }
+  return Descriptor(descriptor);
+}
+
+bool SameRules(const ACL* a, const ACL* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->AclSize == b->AclSize && std::memcmp(a, b, a->AclSize) == 0;
+}
+
+// Gives a new file the old one's access rules where the folder gave it others. Copied as they
+// stand, the inherited entries keep their mark, so the folder's later changes still reach them.
+bool KeepAccessRules(HANDLE new_file, const Descriptor& old_descriptor, const ACL* old_rules) {
+  if (!old_descriptor) return true;
+  PACL new_rules = nullptr;
+  const Descriptor new_descriptor = AccessRules(new_file, new_rules);
+  if (new_descriptor && SameRules(new_rules, old_rules)) return true;
+  return SetKernelObjectSecurity(new_file, DACL_SECURITY_INFORMATION, old_descriptor.get()) != 0;
+}
+
+bool IsStale(const FILETIME& changed) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) { return uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime; };
+  return ticks(now) > ticks(changed) && ticks(now) - ticks(changed) > kStaleTime;
+}
+
+// Closes a folder search on every way out.
+struct CloseSearch {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+
+// Removes temporaries of our naming pattern that no live run holds (an open with no sharing
+// succeeds) and that have not changed for a minute.
+void RemoveStaleTemporaries(const std::wstring& folder) {
+  std::vector<std::wstring> stale;
+  {
+    WIN32_FIND_DATAW found;
+    const HANDLE first = FindFirst(folder + L"*", found);
+    if (first == INVALID_HANDLE_VALUE) return;
+    const std::unique_ptr<void, CloseSearch> search(first);
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsStale(found.ftLastWriteTime) &&
+          IsTemporaryName(kTemporaryPrefix, Utf8FromWide(found.cFileName))) {
+        stale.push_back(folder + found.cFileName);
+      }
+    } while (FindNextFileW(search.get(), &found));
+  }
+  for (const std::wstring& name : stale) {
+    const HANDLE file = Open(name, DELETE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    DeleteOnClose(file);
+    CloseFile(file);
+  }
 }
 
 }  // namespace
 
 std::string_view FolderSeparators() { return "\\:"; }
+
+size_t NameLength(std::string_view name) {
+  const std::wstring wide = WideFromUtf8(name);
+  return wide.empty() ? name.size() : wide.size();
+}
+
+std::string NameFromText(std::string_view text) { return Utf8FromWide(WideFromCodePage(text)); }
+
+std::string TextFromName(std::string_view name) {
+  const std::wstring wide = WideFromUtf8(name);
+  return wide.empty() ? std::string(name) : CodePageFromWide(wide);
+}
 
 bool HasFileEntry(std::string_view name) {
   const std::wstring wide = WideName(name);
@@ -57,50 +236,35 @@ bool IsFolder(std::string_view name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-File File::OpenExisting(std::string_view name) {
+File File::OpenForReading(std::string_view name) {
   const std::wstring wide = WideName(name);
   if (wide.empty()) return {};
-  HANDLE handle = OpenNoSharing(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  // A read-only file can still be read.
-  if (handle == INVALID_HANDLE_VALUE) handle = OpenNoSharing(wide, GENERIC_READ, OPEN_EXISTING);
+  QuietErrors quiet;
+  // A folder does not open this way; a device or a pipe opens and is let go at once.
+  const HANDLE handle = Open(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (handle == INVALID_HANDLE_VALUE) return {};
-  return File(reinterpret_cast<intptr_t>(handle));
-}
-
-File File::OpenExistingForWriting(std::string_view name) {
-  const std::wstring wide = WideName(name);
-  if (wide.empty()) return {};
-  // Windows refuses to write a read-only file, but not every implementation of its calls
-  // does so for a privileged user; the attribute itself decides.
-  {
-    QuietErrors quiet;
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {};
-  }
-  const HANDLE handle = OpenNoSharing(wide, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) return {};
-  return File(reinterpret_cast<intptr_t>(handle));
+  File file(Held(handle));
+  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
+  return file;
 }
 
 bool File::Size(uint64_t& size) {
   QuietErrors quiet;
-  if (GetFileType(Handle(handle_)) != FILE_TYPE_DISK) {
-    size = 0;
-    return true;
-  }
   LARGE_INTEGER length;
   if (!GetFileSizeEx(Handle(handle_), &length) || length.QuadPart < 0) return false;
   size = static_cast<uint64_t>(length.QuadPart);
   return true;
 }
 
-bool File::Read(char* buffer, size_t count, size_t& got) {
-  got = 0;
-  if (count > MAXDWORD) return false;
-  DWORD read = 0;
+bool File::Read(char* buffer, size_t count) {
   QuietErrors quiet;
-  if (!ReadFile(Handle(handle_), buffer, static_cast<DWORD>(count), &read, nullptr)) return false;
-  got = read;
+  while (count > 0) {
+    const DWORD chunk = count > MAXDWORD ? MAXDWORD : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadSome(Handle(handle_), buffer, chunk, got) || got == 0) return false;
+    buffer += got;
+    count -= got;
+  }
   return true;
 }
 
@@ -109,7 +273,7 @@ bool File::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteFile(Handle(handle_), bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    if (!WriteSome(Handle(handle_), bytes.data(), chunk, written) || written == 0) return false;
     bytes.remove_prefix(written);
   }
   return true;
@@ -117,7 +281,7 @@ bool File::Write(std::string_view bytes) {
 
 bool File::Flush() {
   QuietErrors quiet;
-  return FlushFileBuffers(Handle(handle_)) != 0;
+  return Sync(Handle(handle_));
 }
 
 bool File::Close() {
@@ -125,52 +289,79 @@ bool File::Close() {
   const HANDLE handle = Handle(handle_);
   handle_ = kClosed;
   QuietErrors quiet;
-  return CloseHandle(handle) != 0;
+  return CloseFile(handle);
 }
 
-struct Replacement::Names {
+struct Replacement::State {
+  std::wstring target;  // links followed
   std::wstring temp;
-  std::wstring target;
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  Descriptor security;   // the old file's, when there is one
+  PACL rules = nullptr;  // inside security
 };
 
-Replacement::Replacement(std::string_view target) : names_(std::make_unique<Names>()) {
-  names_->target = WideName(target);
-  if (names_->target.empty()) return;
-  // The system takes "/" as a separator too, so the folder part ends at any of them.
-  const size_t cut = target.find_last_of("\\/:");
-  const std::string folder(cut == std::string_view::npos ? std::string_view() : target.substr(0, cut + 1));
-  const std::string stem = folder + "~vorrel" + std::to_string(GetCurrentProcessId()) + "-";
+Replacement::Replacement(std::string_view target) : state_(std::make_unique<State>()) {
+  State& state = *state_;
+  const std::wstring wide = WideName(target);
+  if (wide.empty()) return;
+  QuietErrors quiet;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
+    state.target = wide;
+  } else {
+    // Windows refuses to write a read-only file, but not every implementation of its calls
+    // does so for a privileged user; the attribute itself decides.
+    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return;
+    const HANDLE handle = Open(wide, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    held_ = File(Held(handle));
+    // A device name (CON, NUL, COM1) opens a device.
+    if (GetFileType(handle) != FILE_TYPE_DISK) return;
+    state.target = FinalName(handle, wide);
+    if ((attributes & kKeptAttributes) != 0) state.attributes = attributes & kKeptAttributes;
+    state.security = AccessRules(handle, state.rules);
+  }
+
+  const std::wstring folder = FolderOf(state.target);
+  RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring candidate = WideName(stem + std::to_string(attempt) + ".tmp");
-    if (candidate.empty()) return;
-    const HANDLE handle = OpenNoSharing(candidate, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE) {
-      names_->temp = std::move(candidate);
-      file_ = File(reinterpret_cast<intptr_t>(handle));
+    std::wstring candidate = folder + WideFromUtf8(TemporaryName(kTemporaryPrefix, GetCurrentProcessId(), attempt));
+    const HANDLE handle = Open(candidate, GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, CREATE_NEW, state.attributes);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return;
     }
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+    // From here on nothing allocates.
+    state.temp = std::move(candidate);
+    file_ = File(Held(handle));
+    if (!KeepAccessRules(handle, state.security, state.rules)) {
+      file_.Close();
+      Delete(state.temp);
+      state.temp.clear();
+    }
+    return;
   }
 }
 
 Replacement::~Replacement() {
   file_.Close();
-  if (!committed_ && !names_->temp.empty()) {
+  if (!committed_ && !state_->temp.empty()) {
     QuietErrors quiet;
-    DeleteFileW(names_->temp.c_str());
+    Delete(state_->temp);
   }
 }
 
-bool Replacement::Commit(File& held_target) {
+bool Replacement::Commit() {
+  if (!file_.is_open()) return false;
   bool ok = file_.Flush();
   ok = file_.Close() && ok;
   // The move must delete the old target, which our own no-sharing handle would forbid.
-  held_target.Close();
+  held_.Close();
   if (!ok) return false;
   QuietErrors quiet;
-  committed_ = MoveFileExW(names_->temp.c_str(), names_->target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  committed_ = Move(state_->temp, state_->target);
   return committed_;
 }
 

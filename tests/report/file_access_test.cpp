@@ -1,4 +1,4 @@
-// Tests of whole-file reading and writing on real files in a scratch folder.
+// Tests of whole-file reading and writing and of the file-name rules, on real files in a scratch folder.
 #include "report/file_access.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <string>
 
 #include "report/platform/file_system.h"
+#include "report/platform/temporary_name.h"
+#include "tests/support/unique_folder.h"
 
 namespace report {
 namespace {
@@ -18,12 +20,7 @@ namespace fs = std::filesystem;
 
 class FileAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vorrel_file_access_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = testing_support::UniqueFolder("vorrel-file-access-"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -76,16 +73,30 @@ TEST_F(FileAccessTest, ReadsNothingFromAnEmptyFileAFolderOrAWildcard) {
   EXPECT_EQ(Names(), (std::set<std::string>{"empty.txt", "full.txt", "sub"}));
 }
 
-TEST_F(FileAccessTest, AHeldFileCannotBeReadOrWritten) {
+TEST_F(FileAccessTest, AFileBeingReplacedCannotBeReadOrWritten) {
   Put("held.txt", "old");
-  platform::File holder = platform::File::OpenExisting(Path("held.txt"));
-  ASSERT_TRUE(holder.is_open());
-  EXPECT_EQ(ReadWholeFile(Path("held.txt")), "");
-  EXPECT_FALSE(WriteWholeFile(Path("held.txt"), "new"));
-  holder.Close();
+  {
+    // A replacement holds its target exclusively until it is done.
+    platform::Replacement holder(Path("held.txt"));
+    ASSERT_TRUE(holder.is_open());
+    EXPECT_EQ(ReadWholeFile(Path("held.txt")), "");
+    EXPECT_FALSE(WriteWholeFile(Path("held.txt"), "new"));
+  }
   EXPECT_EQ(Get("held.txt"), "old");
   EXPECT_EQ(Names(), std::set<std::string>{"held.txt"});
   EXPECT_EQ(ReadWholeFile(Path("held.txt")), "old");
+}
+
+TEST_F(FileAccessTest, ReadersShareAFileThatIsNotReplacedMeanwhile) {
+  Put("shared.txt", "text");
+  platform::File reader = platform::File::OpenForReading(Path("shared.txt"));
+  ASSERT_TRUE(reader.is_open());
+  EXPECT_EQ(ReadWholeFile(Path("shared.txt")), "text");
+  EXPECT_FALSE(WriteWholeFile(Path("shared.txt"), "new"));
+  reader.Close();
+  EXPECT_TRUE(WriteWholeFile(Path("shared.txt"), "new"));
+  EXPECT_EQ(Get("shared.txt"), "new");
+  EXPECT_EQ(Names(), std::set<std::string>{"shared.txt"});
 }
 
 TEST_F(FileAccessTest, WritingReplacesTheWholeContent) {
@@ -94,8 +105,8 @@ TEST_F(FileAccessTest, WritingReplacesTheWholeContent) {
   EXPECT_EQ(Get("out.txt"), kAllKinds);
   EXPECT_TRUE(WriteWholeFile(Path("out.txt"), ""));
   EXPECT_EQ(Get("out.txt"), "");
-  EXPECT_TRUE(WriteWholeFile(Path("new.txt"), "made"));
-  EXPECT_EQ(Get("new.txt"), "made");
+  EXPECT_TRUE(WriteWholeFile(Path("new.txt"), "made", " and ended"));
+  EXPECT_EQ(Get("new.txt"), "made and ended");
   EXPECT_TRUE(WriteWholeFile(Path("new_empty.txt"), ""));
   EXPECT_EQ(Names(), (std::set<std::string>{"out.txt", "new.txt", "new_empty.txt"}));
   EXPECT_EQ(fs::file_size(dir_ / "new_empty.txt"), 0u);
@@ -112,24 +123,105 @@ TEST_F(FileAccessTest, AWriteThatCannotBeDoneChangesNothing) {
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
 }
 
+// Read-only binds every user on every build, root included: Windows by its attribute, POSIX
+// by the mode's write bits, which vorrel looks at itself.
 TEST_F(FileAccessTest, AReadOnlyFileIsReadButNotWritten) {
   Put("ro.txt", "old");
   fs::permissions(dir_ / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
-  // On POSIX a privileged user writes read-only files anyway; then there is nothing to show
-  // here. On Windows the attribute binds everyone.
-#ifndef _WIN32
-  if (std::ofstream(dir_ / "ro.txt", std::ios::app)) {
-    fs::permissions(dir_ / "ro.txt", fs::perms::owner_write, fs::perm_options::add);
-    GTEST_SKIP() << "read-only files are writable for this user";
-  }
-#endif
   EXPECT_EQ(ReadWholeFile(Path("ro.txt")), "old");
   EXPECT_FALSE(WriteWholeFile(Path("ro.txt"), "new"));
   EXPECT_EQ(Get("ro.txt"), "old");
   EXPECT_EQ(Names(), std::set<std::string>{"ro.txt"});
   fs::permissions(dir_ / "ro.txt", fs::perms::owner_write, fs::perm_options::add);
 }
+
+TEST_F(FileAccessTest, LeftoverTemporariesGoOnlyWhenStale) {
+  Put("report.rtf", "old");
+  const std::string prefix =
+#ifdef _WIN32
+      "";
+#else
+      ".";
+#endif
+  const std::string stale = platform::TemporaryName(prefix, 999999, 0);
+  const std::string fresh = platform::TemporaryName(prefix, 999999, 1);
+  const std::string look_alike = stale + ".bak";
+  for (const std::string& name : {stale, fresh, look_alike}) Put(name, "left over");
+  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  fs::last_write_time(dir_ / stale, two_minutes_ago);
+  fs::last_write_time(dir_ / look_alike, two_minutes_ago);
+  EXPECT_TRUE(WriteWholeFile(Path("report.rtf"), "new"));
+  EXPECT_EQ(Names(), (std::set<std::string>{"report.rtf", fresh, look_alike}));
+}
+
+TEST(FolderOfPathTest, CutsAtTheLastSeparator) {
+  EXPECT_EQ(FolderOfPath(""), "");
+  EXPECT_EQ(FolderOfPath("report.rtf"), "");
+#ifdef _WIN32
+  EXPECT_EQ(FolderOfPath(".\\report.rtf"), ".\\");
+  EXPECT_EQ(FolderOfPath("C:\\out\\sub\\report.rtf"), "C:\\out\\sub\\");
+  EXPECT_EQ(FolderOfPath("C:report.rtf"), "C:");
+  EXPECT_EQ(FolderOfPath("./report.rtf"), "");
+  // The length counts characters as the system does, not the bytes of their UTF-8.
+  std::string wide_name = ".\\" + std::string(200, 'x');
+  for (int i = 0; i < 58; ++i) wide_name += "\xC3\x84";  // 260 characters in 318 bytes
+  EXPECT_EQ(FolderOfPath(wide_name), ".\\");
+  EXPECT_EQ(FolderOfPath(wide_name + "x"), "");
+#else
+  EXPECT_EQ(FolderOfPath("./report.rtf"), "./");
+  EXPECT_EQ(FolderOfPath("/tmp/out/report.rtf"), "/tmp/out/");
+  EXPECT_EQ(FolderOfPath(".\\report.rtf"), "");
+#endif
+  const std::string folder = "." + std::string(1, std::filesystem::path::preferred_separator);
+  EXPECT_EQ(FolderOfPath(folder + std::string(258, 'x')), folder);
+  EXPECT_EQ(FolderOfPath(folder + std::string(259, 'x')), "");
+}
+
+TEST_F(FileAccessTest, ExistenceOfFilesAndFolders) {
+  fs::create_directory(dir_ / "sub");
+  Put("file.txt", "x");
+  const std::string file = Path("file.txt");
+  const std::string sub = Path("sub");
+
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(FileExists(sub));
+  EXPECT_FALSE(FileExists(Path("none.txt")));
+  EXPECT_FALSE(FileExists(Path("f?le.txt")));
+  EXPECT_FALSE(FileExists(Path("*.txt")));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(FileExists(file + ":"));
+
+  EXPECT_TRUE(FolderExists(sub));
+  EXPECT_TRUE(FolderExists(FolderOfPath(file)));
+  EXPECT_FALSE(FolderExists(file));
+  EXPECT_FALSE(FolderExists(Path("none")));
+  EXPECT_FALSE(FolderExists(Path("s?b")));
+  EXPECT_FALSE(FolderExists(""));
+}
+
+TEST(TemporaryNameTest, OnlyNamesOfThePatternAreTemporaries) {
+  EXPECT_EQ(platform::TemporaryName(".", 412, 0), ".~vorrel412-0.tmp");
+  EXPECT_TRUE(platform::IsTemporaryName(".", ".~vorrel412-0.tmp"));
+  EXPECT_TRUE(platform::IsTemporaryName("", "~vorrel1-99.tmp"));
+  for (const char* name :
+       {"~vorrel412-0.tmp", ".~vorrel412-0.tmp.bak", ".~vorrel412-.tmp", ".~vorrel-0.tmp", ".~vorrel412.tmp",
+        ".~vorrel4x2-0.tmp", ".~vorrel412-0-1.tmp", ".~vorrel.tmp", "report.rtf"}) {
+    EXPECT_FALSE(platform::IsTemporaryName(".", name)) << name;
+  }
+  EXPECT_FALSE(platform::IsTemporaryName("", ".~vorrel412-0.tmp"));
+}
+
+#ifdef _WIN32
+// Names are UTF-8 above the seam; text from the data file is in the ANSI code page (1252
+// under the test prefix).
+TEST(FileNameTextTest, ConvertsBetweenTheCodePageAndNames) {
+  EXPECT_EQ(FileNameFromText("logo.png"), "logo.png");
+  EXPECT_EQ(FileNameFromText("\xC5rhus \x80.png"), "\xC3\x85rhus \xE2\x82\xAC.png");  // Århus €.png
+  EXPECT_EQ(TextFromFileName("\xC3\x85rhus.png"), "\xC5rhus.png");
+  EXPECT_EQ(TextFromFileName("\xC5\x81odz.rtf"), "Lodz.rtf");  // Ł has no place in code page 1252
+}
+#endif
 
 }  // namespace
 }  // namespace report

@@ -84,9 +84,11 @@ class Vorrel:
         check(result.returncode == 0, f"exit code {result.returncode} {result.stderr!r}")
 
     @contextlib.contextmanager
-    def held(self, folder, name):
-        """Another program holds the file open, shared with nobody, for the length of the block."""
-        holder = subprocess.Popen(self._launch([self.holder, "hold", name]), cwd=folder,
+    def held(self, folder, name, how="hold"):
+        """Another program holds the file for the length of the block: "hold" shares it with
+        nobody (natively an exclusive lock), "read" with readers (a shared lock), "write"
+        (Windows only) has it open for writing."""
+        holder = subprocess.Popen(self._launch([self.holder, how, name]), cwd=folder,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         try:
             line = holder.stdout.readline()
