@@ -12,8 +12,8 @@ namespace {
 // Gives the caller back the control word it had, whatever ran in between.
 class CallerFpuMode {
  public:
-  CallerFpuMode() : saved_(toolkit::ScopedFpuMode::Current()) {}
-  ~CallerFpuMode() { asm volatile("fldcw %0" : : "m"(saved_)); }
+  CallerFpuMode() : saved_(toolkit::FpuControlWord()) {}
+  ~CallerFpuMode() { toolkit::LoadFpuControlWord(saved_); }
   CallerFpuMode(const CallerFpuMode&) = delete;
   CallerFpuMode& operator=(const CallerFpuMode&) = delete;
 

@@ -5,19 +5,44 @@
 
 namespace toolkit {
 
-// Extended-precision arithmetic is only exact to the rules when the x87 unit is
-// in this mode, and a library must hand its host the mode the host had.
+// 0x037F: all six exceptions masked, precision 64-bit (PC=11), rounding nearest (RC=00).
+constexpr uint16_t kFpuControlWord = 0x037F;
+
+// FpuControlWord: the x87 control word in force now.
+//   Example: after LoadFpuControlWord(0x027F), FpuControlWord() == 0x027F.
+// LoadFpuControlWord: makes `word` the control word. The exception flags stay as they are, so
+//   when `word` unmasks an exception whose flag is set, the next x87 instruction traps.
+// ClearFpuExceptionFlags: clears the exception flags that earlier arithmetic set.
+#if defined(__i386__) || defined(__x86_64__)
+constexpr bool kHasX87 = true;
+
+inline uint16_t FpuControlWord() {
+  uint16_t word;
+  asm volatile("fnstcw %0" : "=m"(word) : : "memory");
+  return word;
+}
+inline void LoadFpuControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word) : "memory"); }
+inline void ClearFpuExceptionFlags() { asm volatile("fnclex" : : : "memory"); }
+#else
+// Any other processor has no x87 unit to set: these helpers, and so ScopedFpuMode, do nothing
+// there, and the arithmetic runs in the platform's own mode. FpuControlWord() reads kFpuControlWord.
+constexpr bool kHasX87 = false;
+
+inline uint16_t FpuControlWord() { return kFpuControlWord; }
+inline void LoadFpuControlWord(uint16_t) {}
+inline void ClearFpuExceptionFlags() {}
+#endif
+
+// The conversions of numbers.h and the offset library's polar arithmetic give the same bits
+// in every build only with the full 64-bit significand and rounding to nearest, whatever mode
+// the host runs in; and a library must hand its host back the mode the host had.
 // Where the compiler does double arithmetic in SSE (x86-64), MXCSR is held to
 // round-to-nearest with exceptions masked as well, for the same reason.
 class ScopedFpuMode {
  public:
-  // 0x037F: all six exceptions masked, precision 64-bit (PC=11), rounding nearest (RC=00).
-  static constexpr uint16_t kControlWord = 0x037F;
-
-  ScopedFpuMode() {
-    asm volatile("fnstcw %0" : "=m"(saved_) : : "memory");
-    uint16_t wanted = kControlWord;
-    asm volatile("fnclex\n\tfldcw %0" : : "m"(wanted) : "memory");
+  ScopedFpuMode() : saved_(FpuControlWord()) {
+    ClearFpuExceptionFlags();
+    LoadFpuControlWord(kFpuControlWord);
 #if defined(__SSE__)
     asm volatile("stmxcsr %0" : "=m"(saved_mxcsr_) : : "memory");
     // 0x1F80: all exceptions masked, round to nearest, no flush-to-zero or denormals-are-zero.
@@ -28,20 +53,14 @@ class ScopedFpuMode {
   // The flags our arithmetic raised are cleared first: with a caller's word that
   // unmasks an exception, a pending flag would trap at the caller's next x87 instruction.
   ~ScopedFpuMode() {
-    asm volatile("fnclex\n\tfldcw %0" : : "m"(saved_) : "memory");
+    ClearFpuExceptionFlags();
+    LoadFpuControlWord(saved_);
 #if defined(__SSE__)
     asm volatile("ldmxcsr %0" : : "m"(saved_mxcsr_) : "memory");
 #endif
   }
   ScopedFpuMode(const ScopedFpuMode&) = delete;
   ScopedFpuMode& operator=(const ScopedFpuMode&) = delete;
-
-  // The control word in force now, for tests and for code that must check it.
-  static uint16_t Current() {
-    uint16_t word;
-    asm volatile("fnstcw %0" : "=m"(word) : : "memory");
-    return word;
-  }
 
  private:
   uint16_t saved_;

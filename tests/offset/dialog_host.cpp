@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "toolkit/fpu.h"
+
 namespace {
 
 using GetUserOffsetXYFn = uint32_t(__stdcall*)(HWND, double*, double*);
@@ -47,13 +49,6 @@ void Check(bool ok, const std::string& what) {
   ++(ok ? passed : failed);
 }
 
-uint16_t ControlWord() {
-  uint16_t word;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
-
 // By reference: loading a double into the FPU would quiet a signalling NaN.
 uint64_t Bits(const double& value) {
   uint64_t bits;
@@ -74,7 +69,7 @@ std::string Show(double value) {
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Host code that runs inside the dialog's loop must see the host's own FPU mode.
-  if (in_call && ControlWord() != kHostMode) ++wrong_mode_seen;
+  if (in_call && toolkit::FpuControlWord() != kHostMode) ++wrong_mode_seen;
   if (message == kProbe) {
     ++probes_seen;
     return 0;
@@ -241,15 +236,15 @@ void Run(Call& call, const std::function<void(HWND)>& drive) {
     }
   });
 
-  const uint16_t own_mode = ControlWord();
+  const uint16_t own_mode = toolkit::FpuControlWord();
   probes_seen = 0;
   wrong_mode_seen = 0;
-  LoadControlWord(kHostMode);
+  toolkit::LoadFpuControlWord(kHostMode);
   in_call = true;
   call.result = get_offset(call.window, &call.x, &call.y);
   in_call = false;
-  const uint16_t mode_after = ControlWord();
-  LoadControlWord(own_mode);
+  const uint16_t mode_after = toolkit::FpuControlWord();
+  toolkit::LoadFpuControlWord(own_mode);
   returned = true;
   driver.join();
   Check(mode_after == kHostMode, "host FPU control word unchanged after the call");

@@ -24,8 +24,6 @@ void ExpectClose(double expected, double actual, double relative) {
   EXPECT_NEAR(expected, actual, std::fabs(expected) * relative) << "expected " << expected;
 }
 
-void LoadControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
-
 struct PolarCase {
   double x, y, distance, angle;
 };
@@ -124,22 +122,23 @@ TEST(Conversion, ThereAndBackLosesTheLastBit) {
 }
 
 TEST(Conversion, CallerFpuModeIsKeptAndDoesNotChangeResults) {
+  if (!toolkit::kHasX87) GTEST_SKIP() << "no x87 unit: there is no caller's mode to keep";
   SetState(1.5, -2.5, 0, 0);
   offset::PolarFromCartesian();
   const double angle = state.Angle;
   offset::CartesianFromPolar();
   const double x = state.X;
 
-  const uint16_t caller = toolkit::ScopedFpuMode::Current();
+  const uint16_t caller = toolkit::FpuControlWord();
   // 53-bit precision, rounding down: a host mode our arithmetic must neither use nor change.
   const uint16_t host = 0x067F;
-  LoadControlWord(host);
+  toolkit::LoadFpuControlWord(host);
   SetState(1.5, -2.5, 0, 0);
   offset::PolarFromCartesian();
-  const uint16_t after_polar = toolkit::ScopedFpuMode::Current();
+  const uint16_t after_polar = toolkit::FpuControlWord();
   offset::CartesianFromPolar();
-  const uint16_t after_cartesian = toolkit::ScopedFpuMode::Current();
-  LoadControlWord(caller);
+  const uint16_t after_cartesian = toolkit::FpuControlWord();
+  toolkit::LoadFpuControlWord(caller);
 
   EXPECT_EQ(host, after_polar);
   EXPECT_EQ(host, after_cartesian);

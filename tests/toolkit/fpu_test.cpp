@@ -15,8 +15,6 @@ namespace {
 // 53-bit rounding down, 64-bit rounding toward zero, 24-bit rounding up.
 constexpr uint16_t kCallerWords[] = {0x027F, 0x067F, 0x0F7F, 0x087F};
 
-void LoadControlWord(uint16_t word) { asm volatile("fnclex\n\tfldcw %0" : : "m"(word) : "memory"); }
-
 #if defined(__SSE__)
 uint32_t Mxcsr() {
   uint32_t word;
@@ -26,18 +24,21 @@ uint32_t Mxcsr() {
 void LoadMxcsr(uint32_t word) { asm volatile("ldmxcsr %0" : : "m"(word) : "memory"); }
 #endif
 
-// Puts the FPU in a caller's mode for one test and back to the usual one after.
+// Puts the FPU in a caller's mode for one test and back to the usual one after. Flags left by
+// earlier arithmetic are cleared first, so a word that unmasks an exception does not trap on them.
 // With SSE the rounding bits of MXCSR follow the x87 word's rounding field.
 class CallerMode {
  public:
   explicit CallerMode(uint16_t word) {
-    LoadControlWord(word);
+    ClearFpuExceptionFlags();
+    LoadFpuControlWord(word);
 #if defined(__SSE__)
     LoadMxcsr(0x1F80u | ((word & 0x0C00u) << 3));
 #endif
   }
   ~CallerMode() {
-    LoadControlWord(ScopedFpuMode::kControlWord);
+    ClearFpuExceptionFlags();
+    LoadFpuControlWord(kFpuControlWord);
 #if defined(__SSE__)
     LoadMxcsr(0x1F80);
 #endif
@@ -48,21 +49,22 @@ class CallerMode {
 constexpr uint32_t kMxcsrFlags = 0x3F;
 
 TEST(ScopedFpuMode, SetsExtendedModeAndRestoresTheCallers) {
+  if (!kHasX87) GTEST_SKIP() << "no x87 unit: ScopedFpuMode does nothing here";
   for (uint16_t word : kCallerWords) {
     CallerMode caller(word);
     {
       ScopedFpuMode mode;
-      EXPECT_EQ(ScopedFpuMode::Current(), 0x037F);
+      EXPECT_EQ(FpuControlWord(), 0x037F);
 #if defined(__SSE__)
       EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u);
 #endif
       {
         ScopedFpuMode nested;
-        EXPECT_EQ(ScopedFpuMode::Current(), 0x037F);
+        EXPECT_EQ(FpuControlWord(), 0x037F);
       }
-      EXPECT_EQ(ScopedFpuMode::Current(), 0x037F);
+      EXPECT_EQ(FpuControlWord(), 0x037F);
     }
-    EXPECT_EQ(ScopedFpuMode::Current(), word);
+    EXPECT_EQ(FpuControlWord(), word);
 #if defined(__SSE__)
     EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
 #endif
@@ -71,6 +73,7 @@ TEST(ScopedFpuMode, SetsExtendedModeAndRestoresTheCallers) {
 
 // 1 + 2^-63 needs the whole 64-bit significand: with 53 bits it is 1.
 TEST(ScopedFpuMode, ArithmeticHasTheFullSignificand) {
+  if (!kHasX87) GTEST_SKIP() << "no x87 unit: ScopedFpuMode does nothing here";
   CallerMode caller(0x027F);
   volatile long double one = 1.0L;
   volatile long double tiny = 0x1p-63L;
@@ -86,6 +89,7 @@ TEST(ScopedFpuMode, ArithmeticHasTheFullSignificand) {
 // A host that unmasks the precision exception must not trap on its next x87
 // instruction because of a flag our inexact arithmetic left behind.
 TEST(ScopedFpuMode, LeavesNoPendingFlagForTheCaller) {
+  if (!kHasX87) GTEST_SKIP() << "no x87 unit: ScopedFpuMode does nothing here";
   volatile long double three = 3.0L;
   volatile long double result = 0;
   {
@@ -101,6 +105,7 @@ TEST(ScopedFpuMode, LeavesNoPendingFlagForTheCaller) {
 
 // Every number function gives the same result in any caller mode, and hands the mode back.
 TEST(ScopedFpuMode, NumberFunctionsIgnoreAndKeepTheCallersMode) {
+  if (!kHasX87) GTEST_SKIP() << "no x87 unit: ScopedFpuMode does nothing here";
   for (uint16_t word : kCallerWords) {
     SCOPED_TRACE(word);
     CallerMode caller(word);
@@ -120,7 +125,7 @@ TEST(ScopedFpuMode, NumberFunctionsIgnoreAndKeepTheCallersMode) {
     EXPECT_EQ(RoundToInteger(-0.6), -1);
     EXPECT_EQ(RoundToInteger(0.5000000000000001), 1);
     EXPECT_EQ(MinOf(1, 2), 1);
-    EXPECT_EQ(ScopedFpuMode::Current(), word);
+    EXPECT_EQ(FpuControlWord(), word);
 #if defined(__SSE__)
     EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
 #endif
