@@ -1,4 +1,6 @@
 // Thin layer over the Windows dialog services: in-memory dialogs, controls, colours, modal run.
+// dialog_layer_windows.cpp is the real one; the handler's native tests link a fake in its place,
+// so nothing here names a platform type.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +74,8 @@ void SetControlText(Window dialog, int32_t id, std::u16string_view text);
 std::string ControlAnsiText(Window dialog, int32_t id);
 // Whether the edit box was changed since its text was last set.
 bool IsControlModified(Window dialog, int32_t id);
-void SelectControlText(Window dialog, int32_t id, int32_t start, int32_t end);
+// Selects the box's whole text, however long, so that typing replaces it.
+void SelectAllControlText(Window dialog, int32_t id);
 // The id of the dialog's control that has the keyboard focus, or 0.
 int32_t FocusedControlId(Window dialog);
 

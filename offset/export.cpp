@@ -26,7 +26,8 @@ void CopyBits(double* to, const double* from) { std::memcpy(to, from, sizeof(dou
 
 }  // namespace
 
-// Returns 1 when the dialog ended (or was never made) and X + Y is a number other than 0, else 0.
+// Returns 1 when the dialog ended (or was never made) and the offset written back is a non-zero one
+// (neither value NaN, not both zero), else 0.
 extern "C" uint32_t __stdcall GetUserOffsetXY(offset::Window window, double* x, double* y) {
   using namespace offset;
   CallerFpuMode caller_mode;
@@ -44,7 +45,5 @@ extern "C" uint32_t __stdcall GetUserOffsetXY(offset::Window window, double* x, 
   CopyBits(x, &state.X);
   CopyBits(y, &state.Y);
   if (shown != 0) return 0;
-  toolkit::ScopedFpuMode mode;
-  const long double sum = static_cast<long double>(*y) + *x;
-  return (sum == sum && sum != 0) ? 1 : 0;
+  return IsNonZeroOffset() ? 1 : 0;
 }

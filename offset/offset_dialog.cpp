@@ -1,6 +1,8 @@
-// The offset dialog: four boxes over the offset state, each committed when it loses the focus.
+// The offset dialog: four boxes over the offset state; an edited box is taken when it loses the focus.
 #include "offset/offset_dialog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -50,15 +52,23 @@ void SetBox(Window dialog, int32_t id, std::string_view mask) {
   SetControlText(dialog, id, BoxText(FieldOf(id), mask));
 }
 
+// A comma reads as the decimal point: users whose locale writes "1,5" type it so.
 double ReadBox(Window dialog, int32_t id) {
-  const std::string text = ControlAnsiText(dialog, id);
+  std::string text = ControlAnsiText(dialog, id);
+  std::replace(text.begin(), text.end(), ',', '.');
   toolkit::ScopedFpuMode mode;
   return toolkit::TextToNumber(text);
 }
 
-// Takes the box's value at full precision and brings the other form in line.
-void CommitBox(Window dialog, int32_t id) {
-  FieldOf(id) = ReadBox(dialog, id);
+// Takes the value typed into the box at full precision and brings the other form in line.
+// A box not edited since it was last set is not read: its text is a rounded form of the stored
+// value, and reading it back would move values the user never touched. An infinite reading is
+// not taken either; the host could do nothing with it.
+void TakeEditedValue(Window dialog, int32_t id) {
+  if (!IsControlModified(dialog, id)) return;
+  const double value = ReadBox(dialog, id);
+  if (std::isinf(value)) return;
+  FieldOf(id) = value;
   if (id == IDC_X || id == IDC_Y) {
     PolarFromCartesian();
     SetBox(dialog, IDC_ANGLE, kShortMask);
@@ -68,19 +78,24 @@ void CommitBox(Window dialog, int32_t id) {
     SetBox(dialog, IDC_X, kShortMask);
     SetBox(dialog, IDC_Y, kShortMask);
   }
+}
+
+// A box that loses the focus goes back to the two-decimal form of its stored value.
+void LeaveBox(Window dialog, int32_t id) {
+  TakeEditedValue(dialog, id);
   SetBox(dialog, id, kShortMask);
 }
 
 // A focused box shows more decimals, all selected so typing replaces the value.
 void ShowFocused(Window dialog, int32_t id) {
   SetBox(dialog, id, kFocusMask);
-  SelectControlText(dialog, id, 0, 100);
+  SelectAllControlText(dialog, id);
 }
 
 // Ending keeps what was typed into the box being edited, as leaving the box would.
-void CommitEditedBox(Window dialog) {
+void TakeFocusedBox(Window dialog) {
   const int32_t id = FocusedControlId(dialog);
-  if (IsBox(id) && IsControlModified(dialog, id)) CommitBox(dialog, id);
+  if (IsBox(id)) TakeEditedValue(dialog, id);
 }
 
 }  // namespace
@@ -100,23 +115,23 @@ int32_t OffsetDialogProc(Window dialog, uint32_t message, uintptr_t wparam, intp
     }
     case ui::kNcActivate:
       if (wparam == 0) {
-        CommitEditedBox(dialog);
+        TakeFocusedBox(dialog);
         EndDialogWindow(dialog, 0);
       }
       break;
     case ui::kSysCommand:
       // The layer ends the dialog after us.
-      if ((wparam & 0xFFF0) == ui::kScClose) CommitEditedBox(dialog);
+      if ((wparam & 0xFFF0) == ui::kScClose) TakeFocusedBox(dialog);
       break;
     case ui::kCommand: {
       const int32_t id = static_cast<int32_t>(wparam & 0xFFFF);
       const uint16_t code = static_cast<uint16_t>(wparam >> 16);
       if (IsBox(id) && code == ui::kEditKillFocus) {
-        CommitBox(dialog, id);
+        LeaveBox(dialog, id);
       } else if (IsBox(id) && code == ui::kEditSetFocus) {
         ShowFocused(dialog, id);
       } else if (id == IDM_ACCEPT) {
-        CommitEditedBox(dialog);
+        TakeFocusedBox(dialog);
         EndDialogWindow(dialog, 0);
       } else if (id == IDM_CLEAR) {
         state.X = 0;

@@ -51,4 +51,12 @@ void CartesianFromPolar() {
   state.Y = static_cast<double>(std::sin(r) * distance);
 }
 
+bool IsNonZeroOffset() {
+  // In our mode: a signalling NaN raises the invalid exception as it is loaded, masked here.
+  toolkit::ScopedFpuMode mode;
+  const double x = state.X;
+  const double y = state.Y;
+  return x == x && y == y && (x != 0 || y != 0);
+}
+
 }  // namespace offset

@@ -19,4 +19,8 @@ void PolarFromCartesian();
 // Reads Angle and Distance, writes X and Y.
 void CartesianFromPolar();
 
+// Whether X and Y are an offset a host can move by: neither is NaN and they are not both zero.
+// Each component counts on its own: (3, -3) is one, (0, -0) and (1, NaN) are not.
+bool IsNonZeroOffset();
+
 }  // namespace offset

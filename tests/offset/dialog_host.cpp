@@ -338,35 +338,109 @@ void TabCommitsAndRecomputes() {
   Check(call.result == 1, "result 1");
 }
 
-void TabRoundsToSixDecimals() {
-  Call call{host, 2, 1};
+// Boxes tabbed through without typing give every value back bit for bit.
+void UntouchedBoxesKeepBits() {
+  Call call{host, 1.23456789, 4};
   Run(call, [](HWND dialog) {
-    TabTo(kIdY);
-    TabTo(kIdAngle);
-    ExpectText(dialog, kIdAngle, "26.565051");
-    TabTo(kIdDistance);
+    ExpectFocus(kIdX);
+    for (int id : {kIdY, kIdAngle, kIdDistance, kIdX}) TabTo(id);
+    ExpectText(dialog, kIdY, "4.00");
     Tap(VK_RETURN);
   });
-  // The angle taken back is 26.565051, so X and Y move off 2 and 1 in the last decimals.
-  Check(call.x != 2 && std::fabs(call.x - 2) < 1e-6, "X recomputed from the rounded angle (" + Show(call.x) + ")");
-  Check(call.y != 1 && std::fabs(call.y - 1) < 1e-6, "Y recomputed from the rounded angle (" + Show(call.y) + ")");
+  ExpectResult(call, 1.23456789, 4, 1);
+
+  // An angle and a distance typed, then Enter, once straight away and once after a Tab round.
+  Call typed{host, 0, 0};
+  Call tabbed{host, 0, 0};
+  for (Call* call : {&typed, &tabbed}) {
+    const bool round = call == &tabbed;
+    Run(*call, [round](HWND dialog) {
+      ExpectFocus(kIdX);
+      TabTo(kIdY);
+      TabTo(kIdAngle);
+      TypeInto(dialog, kIdAngle, "30");
+      TabTo(kIdDistance);
+      TypeInto(dialog, kIdDistance, "10");
+      if (round) {
+        for (int id : {kIdX, kIdY, kIdAngle, kIdDistance}) TabTo(id);
+      }
+      Tap(VK_RETURN);
+    });
+  }
+  Check(std::fabs(typed.x - 8.660254037844386) < 1e-9 && std::fabs(typed.y - 5) < 1e-9,
+        "angle 30, distance 10 gives " + Show(typed.x) + ", " + Show(typed.y));
+  ExpectResult(tabbed, typed.x, typed.y, 1);
+}
+
+// From (3, 4), a distance of 0, the boxes tabbed through, then a distance of 10: the direction held.
+void DirectionOutlivesZeroDistance() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    ExpectFocus(kIdX);
+    for (int id : {kIdY, kIdAngle, kIdDistance}) TabTo(id);
+    TypeInto(dialog, kIdDistance, "0");
+    for (int id : {kIdX, kIdY, kIdAngle, kIdDistance}) TabTo(id);
+    ExpectText(dialog, kIdAngle, "53.13");
+    TypeInto(dialog, kIdDistance, "10");
+    TabTo(kIdX);
+    ExpectText(dialog, kIdY, "8.00");
+    ExpectText(dialog, kIdDistance, "10.00");
+    Tap(VK_RETURN);
+  });
+  Check(std::fabs(call.x - 6) < 1e-9 && std::fabs(call.y - 8) < 1e-9,
+        "X and Y are 6 and 8 (got " + Show(call.x) + ", " + Show(call.y) + ")");
   Check(call.result == 1, "result 1");
 }
 
+// A decimal comma reads as the point; text without a number reads 0.
 void CommaAndLetters() {
   Call call{host, 3, 4};
   Run(call, [](HWND dialog) {
     TypeInto(dialog, kIdX, "1,5");
     TabTo(kIdY);
-    ExpectText(dialog, kIdX, "1.00");
+    ExpectText(dialog, kIdX, "1.50");
     TypeInto(dialog, kIdY, "abc");
     TabTo(kIdAngle);
     ExpectText(dialog, kIdY, "0.00");
     ExpectText(dialog, kIdAngle, "0.00");
-    ExpectText(dialog, kIdDistance, "1.00");
+    ExpectText(dialog, kIdDistance, "1.50");
+    for (int id : {kIdDistance, kIdX, kIdY}) TabTo(id);
+    TypeInto(dialog, kIdY, "-0,25");
     Tap(VK_RETURN);
   });
-  ExpectResult(call, 1, 0, 1);
+  ExpectResult(call, 1.5, -0.25, 1);
+}
+
+// 1e400 reads as infinity, which is not taken: the box shows its value again.
+void InfiniteNotTaken() {
+  Call call{host, 3, 4};
+  Run(call, [](HWND dialog) {
+    TypeInto(dialog, kIdX, "1e400");
+    TabTo(kIdY);
+    ExpectText(dialog, kIdX, "3.00");
+    ExpectText(dialog, kIdDistance, "5.00");
+    TypeInto(dialog, kIdY, "-1e400");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 3, 4, 1);
+}
+
+// A value longer than a hundred characters is selected whole, so the digit typed replaces it.
+void LongValueReplaced() {
+  Call call{host, 3, 1e120};
+  Run(call, [](HWND dialog) {
+    ExpectFocus(kIdX);
+    Tap(VK_TAB);
+    ExpectFocus(kIdY);
+    const int length = GetWindowTextLengthW(GetDlgItem(dialog, kIdY));
+    const DWORD selection = static_cast<DWORD>(SendMessageW(GetDlgItem(dialog, kIdY), EM_GETSEL, 0, 0));
+    Check(length > 100 && LOWORD(selection) == 0 && HIWORD(selection) == length,
+          "Y box's " + std::to_string(length) + " characters all selected (" + std::to_string(LOWORD(selection)) +
+              ".." + std::to_string(HIWORD(selection)) + ")");
+    TypeInto(dialog, kIdY, "5");
+    Tap(VK_RETURN);
+  });
+  ExpectResult(call, 3, 5, 1);
 }
 
 void EnterTakesTypedValue() {
@@ -403,7 +477,9 @@ void SumRule() {
     double x, y;
     uint32_t result;
   };
-  for (const Case& c : {Case{3, -3, 0}, Case{0, 0, 0}, Case{0, 2, 1}, Case{nan, 1, 0}}) {
+  // Each component counts on its own: a move along either diagonal is an offset.
+  for (const Case& c :
+       {Case{3, -3, 1}, Case{0, 0, 0}, Case{-0.0, 0, 0}, Case{0, 2, 1}, Case{nan, 1, 0}, Case{1, nan, 0}}) {
     Call call{host, c.x, c.y};
     Run(call, [](HWND) { Tap(VK_RETURN); });
     ExpectResult(call, c.x, c.y, c.result);
@@ -508,8 +584,11 @@ const struct {
     {"open", OpenAndEnter},
     {"focus", FocusShowsSixDecimals},
     {"tab", TabCommitsAndRecomputes},
-    {"rounding", TabRoundsToSixDecimals},
+    {"untouched", UntouchedBoxesKeepBits},
+    {"direction", DirectionOutlivesZeroDistance},
     {"comma", CommaAndLetters},
+    {"infinite", InfiniteNotTaken},
+    {"long", LongValueReplaced},
     {"enter-typed", EnterTakesTypedValue},
     {"enter-bits", EnterKeepsBits},
     {"esc", EscZeroes},

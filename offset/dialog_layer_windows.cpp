@@ -1,12 +1,10 @@
 // Windows side of the dialog layer: the only file of the library that talks to the dialog services.
-#include "offset/dialog_layer.h"
-
 #include <windows.h>
 
 #include <map>
 #include <vector>
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+#include "offset/dialog_layer.h"
 
 namespace offset {
 
@@ -39,16 +37,25 @@ struct DialogState {
   std::map<HWND, Colors> colors;  // the dialog's own and its controls'
 };
 
-// Keyed by dialog window; an entry lives from creation until the window is destroyed.
-std::map<HWND, DialogState> dialogs;
+INT_PTR CALLBACK LayerDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
-HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+// The module the layer lives in, which owns the dialog templates.
+HINSTANCE ModuleInstance() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&LayerDialogProc), &module);
+  return module;
+}
 
 HWND AsHwnd(Window window) { return static_cast<HWND>(window); }
 
+// A dialog's state lives in its window's user data, from creation until the window is destroyed.
+// Only windows run by the layer's own dialog procedure are ours to read.
 DialogState* Find(HWND dialog) {
-  auto it = dialogs.find(dialog);
-  return it == dialogs.end() ? nullptr : &it->second;
+  if (!dialog || GetWindowLongPtrW(dialog, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&LayerDialogProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
 }
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
@@ -56,10 +63,11 @@ std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), 
 void Release(HWND dialog) {
   DialogState* state = Find(dialog);
   if (!state) return;
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
   for (auto& [window, colors] : state->colors) {
     if (colors.brush) DeleteObject(colors.brush);
   }
-  dialogs.erase(dialog);
+  delete state;
 }
 
 // The painted window's colours, or the default painting when they were never set.
@@ -151,10 +159,11 @@ Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, 
                                            AsHwnd(owner), LayerDialogProc, 0);
   if (!dialog) return nullptr;
   SetWindowTextW(dialog, Wide(caption).c_str());
-  DialogState& state = dialogs[dialog];
-  state.owner = AsHwnd(owner);
-  state.font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-  state.colors[dialog] = Colors{};
+  auto* state = new DialogState;
+  state->owner = AsHwnd(owner);
+  state->font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  state->colors[dialog] = Colors{};
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
   return dialog;
 }
 
@@ -321,8 +330,9 @@ bool IsControlModified(Window dialog, int32_t id) {
   return SendMessageW(GetDlgItem(AsHwnd(dialog), id), EM_GETMODIFY, 0, 0) != 0;
 }
 
-void SelectControlText(Window dialog, int32_t id, int32_t start, int32_t end) {
-  SendMessageW(GetDlgItem(AsHwnd(dialog), id), EM_SETSEL, start, end);
+void SelectAllControlText(Window dialog, int32_t id) {
+  // An end of -1 is the end of the text.
+  SendMessageW(GetDlgItem(AsHwnd(dialog), id), EM_SETSEL, 0, -1);
 }
 
 int32_t FocusedControlId(Window dialog) {
