@@ -1,11 +1,13 @@
 // Test host for offset.dll: loads it, calls GetUserOffsetXY and drives the real dialog with key input.
-// Usage: offset_dialog_host SCENARIO; prints one "ok"/"FAIL" line per check, exits 0 when all pass.
+// Usage: offset_dialog_host SCENARIO [DPI]; prints one "ok"/"FAIL" line per check, exits 0 when all pass.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -31,7 +33,8 @@ constexpr UINT kAskQuit = WM_APP;
 constexpr UINT kProbe = WM_APP + 1;
 constexpr DWORD kWaitMs = 8000;
 
-DWORD main_thread = 0;
+// The thread whose dialog the driver works: this one, or the demo's.
+DWORD dialog_thread = 0;
 HWND host = nullptr;
 GetUserOffsetXYFn get_offset = nullptr;
 std::mutex report_lock;
@@ -106,7 +109,7 @@ BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM out) {
 
 HWND VisibleDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(main_thread, FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(dialog_thread, FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
@@ -145,7 +148,7 @@ void ExpectText(HWND dialog, int id, const std::string& want) {
 int FocusedId() {
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(main_thread, &info) || !info.hwndFocus) return 0;
+  if (!GetGUIThreadInfo(dialog_thread, &info) || !info.hwndFocus) return 0;
   return GetDlgCtrlID(info.hwndFocus);
 }
 
@@ -264,16 +267,41 @@ void ExpectModalToHost(const Call& call) {
   Check(IsWindowEnabled(host) != FALSE, "host window enabled after the dialog");
 }
 
-// The dialog's client corner lands on the pointer within a dialog unit.
-void ExpectAtPointer(HWND dialog, POINT cursor) {
-  POINT corner{0, 0};
-  ClientToScreen(dialog, &corner);
+// One dialog unit in pixels, rounded up, on each axis: how far rounding may put the dialog off the pointer.
+POINT DialogUnitPixels(HWND dialog) {
+  RECT unit{0, 0, 1, 1};
+  MapDialogRect(dialog, &unit);
+  return POINT{std::max<LONG>(unit.right, 1) + 1, std::max<LONG>(unit.bottom, 1) + 1};
+}
+
+RECT WorkArea(POINT at) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+// Wherever the pointer is, the whole dialog is inside the work area; on each axis where a dialog
+// with its client corner at the pointer would fit, it is there.
+void ExpectPlaced(HWND dialog, POINT cursor) {
+  const RECT work = WorkArea(cursor);
   RECT frame;
   GetWindowRect(dialog, &frame);
-  const bool ok = std::abs(corner.x - cursor.x) <= 2 && std::abs(corner.y - cursor.y) <= 2;
-  Check(ok, "dialog corner at the pointer " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + " (client " +
-                std::to_string(corner.x) + "," + std::to_string(corner.y) + ", frame " + std::to_string(frame.left) +
-                "," + std::to_string(frame.top) + ")");
+  POINT corner{0, 0};
+  ClientToScreen(dialog, &corner);
+  const POINT slack = DialogUnitPixels(dialog);
+  const std::string where = "pointer " + std::to_string(cursor.x) + "," + std::to_string(cursor.y) + ": frame " +
+                            std::to_string(frame.left) + "," + std::to_string(frame.top) + ".." +
+                            std::to_string(frame.right) + "," + std::to_string(frame.bottom) + ", work area " +
+                            std::to_string(work.right) + "x" + std::to_string(work.bottom);
+  Check(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right && frame.bottom <= work.bottom,
+        "dialog inside the work area (" + where + ")");
+  const bool fits_x = cursor.x - (corner.x - frame.left) - slack.x >= work.left &&
+                      cursor.x - (corner.x - frame.left) + (frame.right - frame.left) + slack.x <= work.right;
+  const bool fits_y = cursor.y - (corner.y - frame.top) - slack.y >= work.top &&
+                      cursor.y - (corner.y - frame.top) + (frame.bottom - frame.top) + slack.y <= work.bottom;
+  if (fits_x) Check(std::abs(corner.x - cursor.x) <= slack.x, "dialog at the pointer across (" + where + ")");
+  if (fits_y) Check(std::abs(corner.y - cursor.y) <= slack.y, "dialog at the pointer down (" + where + ")");
 }
 
 // --- Scenarios ------------------------------------------------------------------------------------
@@ -520,11 +548,101 @@ void AtPointer() {
     Call call{host, 3, 4};
     call.cursor = cursor;
     Run(call, [&](HWND dialog) {
-      ExpectAtPointer(dialog, cursor);
+      ExpectPlaced(dialog, cursor);
       Tap(VK_RETURN);
     });
     ExpectResult(call, 3, 4, 1);
   }
+}
+
+// The pointer at each corner and at the middle of each edge of the work area.
+void ScreenEdges() {
+  const RECT work = WorkArea(POINT{0, 0});
+  const LONG left = work.left, top = work.top, right = work.right - 1, bottom = work.bottom - 1;
+  const LONG middle_x = (left + right) / 2, middle_y = (top + bottom) / 2;
+  const POINT cursors[] = {{left, top},     {middle_x, top},    {right, top},   {right, middle_y},
+                           {right, bottom}, {middle_x, bottom}, {left, bottom}, {left, middle_y}};
+  for (POINT cursor : cursors) {
+    Call call{host, 3, 4};
+    call.cursor = cursor;
+    Run(call, [&](HWND dialog) {
+      ExpectPlaced(dialog, cursor);
+      Tap(VK_RETURN);
+    });
+    ExpectResult(call, 3, 4, 1);
+  }
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(GetWindowTextLengthW(window) + 1, L'\0');
+  text.resize(GetWindowTextW(window, text.data(), static_cast<int>(text.size())));
+  return text;
+}
+
+// The status text of the demo, in the message font the demo uses, needs no more room than it has.
+void ExpectStatusFits(HWND status) {
+  const std::wstring text = WindowText(status);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT room;
+  GetClientRect(status, &room);
+  RECT needed{0, 0, room.right, 0};
+  DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  Check(needed.right <= room.right && needed.bottom <= room.bottom,
+        "demo status text fits: needs " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
+            ", has " + std::to_string(room.right) + "x" + std::to_string(room.bottom));
+}
+
+// offset-demo.exe as a user meets it: press its button, type Y = -3 over (3, 4), Enter.
+void Demo() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring demo_path = path;
+  demo_path = demo_path.substr(0, demo_path.find_last_of(L"\\/") + 1) + L"offset-demo.exe";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(demo_path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    Check(false, "offset-demo.exe starts");
+    return;
+  }
+  HWND demo = nullptr;
+  Check(WaitFor([&] { return (demo = FindWindowW(L"OffsetDemo", nullptr)) != nullptr && IsWindowVisible(demo); }),
+        "the demo window appears");
+  HWND status = GetDlgItem(demo, 2);
+  if (demo) {
+    ExpectStatusFits(status);
+    // The dialog runs in the demo's thread; the keys go to it as to any active window.
+    dialog_thread = process.dwThreadId;
+    RECT frame;
+    GetWindowRect(demo, &frame);
+    SetCursorPos(frame.left + 40, frame.bottom - 20);
+    PostMessageW(demo, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    HWND dialog = nullptr;
+    Check(WaitFor([&] { return (dialog = VisibleDialog()) != nullptr; }), "the demo's button opens the dialog");
+    if (dialog) {
+      ExpectText(dialog, kIdY, "4.00");
+      ExpectFocus(kIdX);
+      TabTo(kIdY);
+      TypeInto(dialog, kIdY, "-3");
+      Tap(VK_RETURN);
+    }
+    Check(
+        WaitFor([&] { return WindowText(status).find(L"Y = -3\r\nGetUserOffsetXY returned 1") != std::wstring::npos; }),
+        "the demo shows Y = -3 and a non-zero offset");
+    ExpectStatusFits(status);
+    PostMessageW(demo, WM_CLOSE, 0, 0);
+  }
+  Check(WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0, "the demo ends when closed");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }
 
 void NullWindow() {
@@ -532,7 +650,7 @@ void NullWindow() {
   call.cursor = POINT{640, 480};
   bool host_enabled_during = false;
   Run(call, [&](HWND dialog) {
-    ExpectAtPointer(dialog, call.cursor);
+    ExpectPlaced(dialog, call.cursor);
     Check(GetWindow(dialog, GW_OWNER) == nullptr, "dialog has no owner");
     host_enabled_during = IsWindowEnabled(host) != FALSE;
     ExpectFocus(kIdX);
@@ -580,40 +698,51 @@ void QuitSurvives() {
 const struct {
   const char* name;
   void (*run)();
+  bool high_dpi;  // run again at 144 DPI: what depends on the size of the font
 } kScenarios[] = {
-    {"open", OpenAndEnter},
-    {"focus", FocusShowsSixDecimals},
-    {"tab", TabCommitsAndRecomputes},
-    {"untouched", UntouchedBoxesKeepBits},
-    {"direction", DirectionOutlivesZeroDistance},
-    {"comma", CommaAndLetters},
-    {"infinite", InfiniteNotTaken},
-    {"long", LongValueReplaced},
-    {"enter-typed", EnterTakesTypedValue},
-    {"enter-bits", EnterKeepsBits},
-    {"esc", EscZeroes},
-    {"sum", SumRule},
-    {"deactivate", Deactivation},
-    {"close", SystemClose},
-    {"pointer", AtPointer},
-    {"null-window", NullWindow},
-    {"not-a-window", NotAWindow},
-    {"quit", QuitSurvives},
+    {"open", OpenAndEnter, true},
+    {"focus", FocusShowsSixDecimals, false},
+    {"tab", TabCommitsAndRecomputes, false},
+    {"untouched", UntouchedBoxesKeepBits, false},
+    {"direction", DirectionOutlivesZeroDistance, false},
+    {"comma", CommaAndLetters, false},
+    {"infinite", InfiniteNotTaken, false},
+    {"long", LongValueReplaced, false},
+    {"enter-typed", EnterTakesTypedValue, false},
+    {"enter-bits", EnterKeepsBits, false},
+    {"esc", EscZeroes, false},
+    {"sum", SumRule, false},
+    {"deactivate", Deactivation, false},
+    {"close", SystemClose, false},
+    {"pointer", AtPointer, true},
+    {"edges", ScreenEdges, true},
+    {"demo", Demo, true},
+    {"null-window", NullWindow, false},
+    {"not-a-window", NotAWindow, false},
+    {"quit", QuitSurvives, false},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::printf("usage: offset_dialog_host SCENARIO|list\n");
+  if (argc < 2 || argc > 3) {
+    std::printf("usage: offset_dialog_host SCENARIO [DPI] | list | list-high-dpi\n");
     return 2;
   }
   const std::string wanted = argv[1];
-  if (wanted == "list") {
-    for (const auto& scenario : kScenarios) std::printf("%s\n", scenario.name);
+  if (wanted == "list" || wanted == "list-high-dpi") {
+    for (const auto& scenario : kScenarios) {
+      if (wanted == "list" || scenario.high_dpi) std::printf("%s\n", scenario.name);
+    }
     return 0;
   }
-  main_thread = GetCurrentThreadId();
+  if (argc == 3) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    Check(dpi == std::atoi(argv[2]), std::string("running at ") + argv[2] + " DPI (" + std::to_string(dpi) + ")");
+  }
+  dialog_thread = GetCurrentThreadId();
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = HostProc;
   window_class.hInstance = GetModuleHandleW(nullptr);
