@@ -7,6 +7,10 @@
 #include "offset/polar.h"
 #include "toolkit/fpu.h"
 
+// The hosts' header declares what is defined here; offset.def exports it.
+#define OFFSET_API
+#include "offset/offset.h"
+
 namespace {
 
 // Gives the caller back the control word it had, whatever ran in between.
@@ -26,8 +30,8 @@ void CopyBits(double* to, const double* from) { std::memcpy(to, from, sizeof(dou
 
 }  // namespace
 
-// Returns 1 when the dialog ended (or was never made) and the offset written back is a non-zero one
-// (neither value NaN, not both zero), else 0.
+// The contract is offset.h's. Returns 1 when the dialog ended (or was never made) and the offset
+// written back is a non-zero one (neither value NaN, not both zero), else 0.
 extern "C" uint32_t __stdcall GetUserOffsetXY(offset::Window window, double* x, double* y) {
   using namespace offset;
   CallerFpuMode caller_mode;

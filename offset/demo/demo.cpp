@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cwchar>
 
-namespace {
+#include "offset/offset.h"
 
-using GetUserOffsetXYFn = uint32_t(__stdcall*)(HWND, double*, double*);
+namespace {
 
 constexpr int kPickButton = 1;
 constexpr int kStatus = 2;

@@ -15,11 +15,10 @@
 #include <string>
 #include <thread>
 
+#include "offset/offset.h"
 #include "toolkit/fpu.h"
 
 namespace {
-
-using GetUserOffsetXYFn = uint32_t(__stdcall*)(HWND, double*, double*);
 
 constexpr int kIdX = 1001;
 constexpr int kIdY = 1002;
