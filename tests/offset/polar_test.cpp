@@ -1,4 +1,5 @@
-// Polar/cartesian conversion against the worked values, natively and under Wine.
+// Polar/cartesian conversion: each quadrant and axis, NaN and infinity, and the caller's FPU mode;
+// natively and under Wine.
 #include "offset/polar.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ struct PolarCase {
   double x, y, distance, angle;
 };
 
-TEST(PolarFromCartesian, WorkedValues) {
+TEST(PolarFromCartesian, DistanceAndAngleInEachQuadrant) {
   const PolarCase cases[] = {
       {3, 4, 5, 53.13010235},
       {-3, 4, 5, 126.8698976},
@@ -87,7 +88,7 @@ struct CartesianCase {
   double angle, distance, x, y;
 };
 
-TEST(CartesianFromPolar, WorkedValues) {
+TEST(CartesianFromPolar, ComponentsForAnyAngleAndSignedDistance) {
   // Values near zero are "about" figures: they come from the rounded radians-per-degree constant.
   const CartesianCase cases[] = {
       {0, 1, 1, 0},          {30, 2, 1.732050808, 1.000000000},
