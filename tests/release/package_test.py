@@ -147,8 +147,8 @@ def check_zip(options, work):
     root = os.path.join(work, top)
     programs = {"vorrel.exe": "vorrel", "vorrel-check.exe": "vorrel-check", "offset.dll": "offset",
                 "offset-demo.exe": "offset-demo"}
-    # More may come (a header and import library for hosts); these must be there.
-    for name in list(programs) + DOCS + ["docs/offset.md"]:
+    # These must be there, among them what hosts of the DLL build against.
+    for name in list(programs) + DOCS + ["docs/offset.md", "include/offset.h", "lib/liboffset.dll.a"]:
         check(os.path.isfile(os.path.join(root, name)), f"{name} is not in the zip")
 
     for name, target in programs.items():
