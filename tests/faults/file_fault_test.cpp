@@ -55,25 +55,13 @@ constexpr Kind kKinds[] = {{FileCall::kOpen, "open"},     {FileCall::kLock, "loc
                            {FileCall::kRename, "rename"}, {FileCall::kUnlink, "unlink"}};
 
 // A folder with a run's inputs, set up afresh before each run.
-class RunFolder {
+class RunFolder : public testing_support::ScratchFolder {
  public:
-  RunFolder() : path_(testing_support::UniqueFolder("vorrel-file-faults-")) {}
-  ~RunFolder() { fs::remove_all(path_); }
-  RunFolder(const RunFolder&) = delete;
-  RunFolder& operator=(const RunFolder&) = delete;
+  RunFolder() : ScratchFolder("vorrel-file-faults-") {}
 
-  std::string Name(const std::string& name) const { return (path_ / name).string(); }
-
-  void Put(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    for (const auto& entry : fs::directory_iterator(path())) {
       const std::string name = entry.path().filename().string();
       files[name] = Get(name);
     }
@@ -81,7 +69,7 @@ class RunFolder {
   }
   // Every temporary of a replacement made older than a run's patience.
   void AgeTemporaries() const {
-    for (const auto& entry : fs::directory_iterator(path_)) {
+    for (const auto& entry : fs::directory_iterator(path())) {
       if (report::platform::IsTemporaryName(kTemporaryPrefix, entry.path().filename().string())) {
         fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
       }
@@ -91,7 +79,7 @@ class RunFolder {
   // Only the inputs, the old report when asked for, and a stale temporary of a run that was
   // killed when asked for.
   std::vector<std::string> SetUp(bool old_report, bool stale_temporary) const {
-    for (const auto& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(path())) fs::remove_all(entry.path());
     Put("data.txt", "NAME:John\r\nPICTURE:logo:" + Name("logo.png"));
     Put("template.rtf", kTemplate);
     Put("logo.png", kPicture);
@@ -103,9 +91,6 @@ class RunFolder {
     return {Name("data.txt"), Name("template.rtf"), Name("report.rtf")};
   }
   static std::string StaleName() { return report::platform::TemporaryName(kTemporaryPrefix, 999999, 0); }
-
- private:
-  fs::path path_;
 };
 
 // What the folder holds before a run besides the inputs.

@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,31 +263,9 @@ TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
 }
 
 // A scratch folder that goes away with the test.
-class Folder {
+class Folder : public testing_support::ScratchFolder {
  public:
-  Folder() : path_(testing_support::UniqueFolder("vorrel-oom-")) {}
-  ~Folder() { fs::remove_all(path_); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  std::string Put(const std::string& name, const std::string& content) const {
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return Name(name);
-  }
-  std::string Name(const std::string& name) const { return (path_ / name).string(); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
+  Folder() : ScratchFolder("vorrel-oom-") {}
 };
 
 const std::string kPicture("\x89PNG\r\n\x1a\n\0\0\0\rIHDR and some more bytes of a picture", 44);
@@ -408,7 +387,7 @@ TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {
   }
   const std::vector<std::string> arguments = {folder.Put("data.txt", Join(data.lines)),
                                               folder.Put("template.rtf", kRunTemplate), folder.Name("report.rtf")};
-  const std::vector<std::string> entries = {"data.txt", "logo.png", "report.rtf", "template.rtf"};
+  const std::set<std::string> entries = {"data.txt", "logo.png", "report.rtf", "template.rtf"};
   bool written = false;
   bool kept = false;
   ForEveryFailure(
@@ -416,8 +395,8 @@ TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {
       [&](const Outcome<int>& outcome) {
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_EQ(*outcome.result, 0);
-        EXPECT_EQ(folder.Entries(), entries) << "a file was left behind or lost";
-        const std::string found = folder.Read("report.rtf");
+        EXPECT_EQ(folder.Names(), entries) << "a file was left behind or lost";
+        const std::string found = folder.Get("report.rtf");
         EXPECT_NE(std::find(reports.begin(), reports.end(), found), reports.end()) << "damaged report: " << found;
         (found == old_report ? kept : written) = true;
       },

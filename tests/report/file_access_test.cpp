@@ -20,26 +20,13 @@ namespace fs = std::filesystem;
 
 class FileAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = testing_support::UniqueFolder("vorrel-file-access-"); }
-  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return folder_.Name(name); }
+  void Put(const std::string& name, const std::string& content) const { folder_.Put(name, content); }
+  std::string Get(const std::string& name) const { return folder_.Get(name); }
+  std::set<std::string> Names() const { return folder_.Names(); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  void Put(const std::string& name, const std::string& content) const {
-    std::ofstream(dir_ / name, std::ios::binary) << content;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  // Every name in the folder: a stray temporary file or a file made by a read shows up here.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
-    return names;
-  }
-
-  fs::path dir_;
+  const testing_support::ScratchFolder folder_{"vorrel-file-access-"};
+  const fs::path& dir_ = folder_.path();
 };
 
 const std::string kAllKinds("a\0b\rc\nd\r\n\x80\xff\x7f", 12);
