@@ -43,6 +43,7 @@ struct SplitMarker {
   Place at;          // its first "#"
   Place end;         // its last "#"
   std::vector<Markup> markup;
+  bool changes_look = false;  // formatting changes inside it, rather than an invisible split
 };
 
 // How the table layout search went for one table name.

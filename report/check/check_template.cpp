@@ -1,9 +1,12 @@
 // The whole check: markers, split markers, tables and pictures of the template, then the run.
 #include "report/check/check_template.h"
 
+#include <algorithm>
+
 #include "report/check/explain_layout.h"
 #include "report/check/explain_run.h"
 #include "report/check/template_markers.h"
+#include "report/rules/table_layout.h"
 
 namespace report::check {
 namespace {
@@ -12,6 +15,24 @@ int32_t Problems(const std::vector<Remark>& remarks) {
   int32_t count = 0;
   for (const Remark& remark : remarks) count += remark.problem ? 1 : 0;
   return count;
+}
+
+// Some word processors write neither the groups a table's markers must stand in nor the word its
+// row starts at: then every table fails the same way, and one line says why.
+std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
+  const bool failed = std::any_of(tables.begin(), tables.end(), [](const TableCheck& table) {
+    return table.step != "found" && table.step != "no_start_marker" && table.step != "no_end_marker";
+  });
+  if (!failed) return "";
+  const bool groups = templ.find(kMarkerGroupOpen) != std::string_view::npos;
+  const bool rows = templ.find(kRowStart) != std::string_view::npos;
+  if (groups && rows) return "";
+  const std::string what = !groups && !rows ? "neither \"{\\rtlch\" groups nor \" \\ltrrow\" row words"
+                           : !groups        ? "no \"{\\rtlch\" groups"
+                                            : "no \" \\ltrrow\" row words";
+  return "the template holds " + what +
+         ", which vorrel's tables need (its word processor does not write them): vorrel-check --fix TEMPLATE "
+         "FIXED rewrites the tables so that vorrel finds them";
 }
 
 }  // namespace
@@ -40,6 +61,9 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
   result.markers = FindMarkers(templ, places);
   result.split_markers = FindSplitMarkers(templ, places);
   result.tables = CheckTables(templ, result.markers, places);
+  if (const std::string lacks = LacksTableLayout(templ, result.tables); !lacks.empty()) {
+    result.remarks.push_back({false, lacks});
+  }
   result.pictures = CheckPictures(templ, result.markers, places);
   if (data) {
     if (data->empty()) {

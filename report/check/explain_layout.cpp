@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "report/check/table_rows.h"
 #include "report/check/wording.h"
 #include "report/rtf_balance.h"
 #include "report/rules/markers.h"
@@ -36,7 +37,8 @@ std::string StepName(TableLayoutStep step) {
 }
 
 // The failed step again, with the places that show the author where to look.
-std::string FailureDetail(std::string_view text, const TableLayout& layout, const Places& places) {
+std::string FailureDetail(std::string_view text, std::string_view name, const TableLayout& layout,
+                          const Places& places) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   switch (layout.step) {
     case TableLayoutStep::kFound:
@@ -55,14 +57,19 @@ std::string FailureDetail(std::string_view text, const TableLayout& layout, cons
       return "the end marker at " + at(layout.end_marker) + " must come after the start marker at " +
              at(layout.start_marker) + " and its group's \"}\"";
     case TableLayoutStep::kNoRowStart: {
-      const int32_t bare = toolkit::FindText(layout.start_marker, text, kRowStart.substr(1));
-      if (bare != 0 && bare < layout.end_marker) {
-        return "the row after it has \"\\ltrrow\" at " + at(bare) +
-               " with no space before it, as word processors write it in every row but a table's last: make the "
-               "row to repeat the last row of its table";
+      const auto marker_end = static_cast<size_t>(layout.start_marker - 1) + TableStartMarker(name).size();
+      const std::vector<TableRow> rows = FindTableRows(text, marker_end, static_cast<size_t>(layout.end_marker - 1));
+      if (rows.empty()) {
+        return "there is no table row (\"\\trowd\" ... \"\\row\") between the start marker at " +
+               at(layout.start_marker) + " and the end marker at " + at(layout.end_marker);
       }
-      return "there is no table row between the start marker at " + at(layout.start_marker) +
-             " and the end marker at " + at(layout.end_marker);
+      const int32_t row_at = static_cast<int32_t>(rows.front().begin) + 1;
+      const int32_t bare = toolkit::FindText(row_at, text, kRowStart.substr(1));
+      const std::string where = bare != 0 && bare < layout.end_marker
+                                    ? "has \"\\ltrrow\" at " + at(bare) + " with no space before it"
+                                    : "has no \"\\ltrrow\"";
+      return "the table row at " + at(row_at) + " " + where +
+             ", so vorrel does not see where the row starts; vorrel-check --fix rewrites the table so that it does";
     }
     case TableLayoutStep::kNoClosingGroup: {
       if (layout.closing_brace == 0) {
@@ -105,6 +112,27 @@ int32_t FindRowEnd(std::string_view text, int32_t first, int32_t last) {
     if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) return p;
   }
   return 0;
+}
+
+// What each filled copy of the row must hold for a reader to draw it as a row of the table:
+// the row's definition before its end, and nothing outside the table after it.
+void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
+  const RowWords words = FindRowWords(row_template);
+  if (words.row_end == std::string_view::npos) {
+    check.remarks.push_back({true, "the repeated text holds no table row end (\"\\row\"): the copies are no rows"});
+    return;
+  }
+  if (words.row_definition == std::string_view::npos || words.row_definition > words.row_end) {
+    check.remarks.push_back({true,
+                             "the repeated text has no row definition (\"\\trowd\" ... \"\\cellx\") before its "
+                             "\"\\row\": readers draw the copies' columns wrong; run vorrel-check --fix"});
+  }
+  const std::string after = VisibleText(row_template.substr(words.last_row_end)).text();
+  if (!after.empty()) {
+    check.remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(after, 20) +
+                                       ", a paragraph outside the table that every copy repeats (a blank line "
+                                       "after every row); run vorrel-check --fix"});
+  }
 }
 
 // Remarks on a layout that was found: what is repeated, and what surprises it holds.
@@ -158,10 +186,12 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
                                        " from there to the end marker are dropped"});
   }
 
+  DescribeRowTemplate(layout.row_template, check);
+
   // What the expansion drops around the repeated text should hold nothing but the table's markers.
   const std::string last_row_hint =
-      "; the repeated row is the first one with \" \\ltrrow\" after the start marker, and word processors write "
-      "that only in a table's last row: make the row to repeat the last row of its table";
+      "; the repeated row is the first one with \" \\ltrrow\" after the start marker, which some word processors "
+      "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
   const std::string front_lost = MarkersWithin(text, places, layout.head_end, layout.row_start - 1, name);
   if (!front_lost.empty()) {
     check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
@@ -200,7 +230,7 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
     case TableLayoutStep::kStartMarkerOutsideRegion:
       return "the end marker comes before the start marker";
     case TableLayoutStep::kNoRowStart:
-      return "no \" \\ltrrow\" after the start marker, usually because the row is not the table's last row";
+      return "no \" \\ltrrow\" after the start marker, where vorrel's repeated row would start";
     case TableLayoutStep::kNoClosingGroup:
       if (layout.closing_brace == 0) return "no \"}\" after the end marker";
       return "no \"{\\rtlch\" with at least five characters before the end marker";
@@ -218,9 +248,46 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
     return check;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
-  if (const std::string detail = FailureDetail(text, layout, places); !detail.empty()) remark += "; " + detail;
+  if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) remark += "; " + detail;
   check.remarks.push_back({true, remark});
   return check;
+}
+
+std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
+                                       const Places& places) {
+  constexpr std::string_view kOwnRun = ": put the marker alone in a run of its own, or run vorrel-check --fix";
+  std::vector<Remark> problems;
+  const auto cut = [text](int32_t first, int32_t last) {
+    return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+  };
+  const int32_t after_marker = stretch.marker + toolkit::Length(PictureMarker(name));
+  // Text a reader would see, on either side of the marker, goes with it; so does a paragraph end.
+  const std::string lost_before = VisibleText(cut(stretch.first, stretch.marker - 1)).text();
+  const std::string lost_after = VisibleText(cut(after_marker, stretch.last)).text();
+  const auto said = [](const std::string& lost) {
+    return lost.find_first_not_of('\n') == std::string::npos ? std::string("a paragraph end")
+                                                             : "the text " + Quote(lost, 30);
+  };
+  if ((!lost_before.empty() || !lost_after.empty()) && stretch.cut_groups == 0) {
+    std::string lost;
+    if (!lost_before.empty()) lost += said(lost_before) + " before it";
+    if (!lost_before.empty() && !lost_after.empty()) lost += " and ";
+    if (!lost_after.empty()) lost += said(lost_after) + " after it";
+    problems.push_back({true, lost + " goes with the marker" + std::string(kOwnRun)});
+  }
+  if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
+    problems.push_back({true,
+                        "the text the picture replaces holds \"{\" or \"}\" of other groups: the report's "
+                        "groups would no longer match" +
+                            std::string(kOwnRun)});
+  }
+  if (stretch.cut_groups > 0) {
+    problems.push_back({true, Counted(stretch.cut_groups, "more marker") + " up to " +
+                                  Where(places.At(stretch.last - 1)) +
+                                  " follow with no \"\\\" of their own before them: their cut begins inside "
+                                  "this picture and cuts it short"});
+  }
+  return problems;
 }
 
 PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places) {
@@ -246,26 +313,8 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
                                         at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
                                         Quote(place.removed_before, 30) + " before it and " +
                                         Quote(place.removed_after, 30) + " after it"});
-    // Text a reader would see, on either side of the marker, goes with it.
-    const std::string lost_before = ReadVisibleText(place.removed_before).text;
-    const std::string lost_after = ReadVisibleText(place.removed_after).text;
-    if ((!lost_before.empty() || !lost_after.empty()) && stretch.cut_groups == 0) {
-      std::string lost = "the text ";
-      if (!lost_before.empty()) lost += Quote(lost_before, 30) + " before it";
-      if (!lost_before.empty() && !lost_after.empty()) lost += " and ";
-      if (!lost_after.empty()) lost += Quote(lost_after, 30) + " after it";
-      check.remarks.push_back({true, lost + " goes with the marker: put the marker alone in a run of its own"});
-    }
-    if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
-      check.remarks.push_back({true,
-                               "the text the picture replaces holds \"{\" or \"}\" of other groups: "
-                               "the report's groups would no longer match"});
-    }
-    if (stretch.cut_groups > 0) {
-      check.remarks.push_back({true, Counted(stretch.cut_groups, "more marker") + " up to " + at(stretch.last) +
-                                         " follow with no \"\\\" of their own before them: their cut begins inside "
-                                         "this picture and cuts it short"});
-    }
+    const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
+    check.remarks.insert(check.remarks.end(), problems.begin(), problems.end());
     check.places.push_back(std::move(place));
   }
 

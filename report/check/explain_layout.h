@@ -7,6 +7,7 @@
 
 #include "report/check/check_result.h"
 #include "report/check/template_markers.h"
+#include "report/rules/picture_cut.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
@@ -16,6 +17,12 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
 
 // Why the layout search stopped, in a few words without places; empty when it did not.
 std::string FailedStep(const TableLayout& layout, std::string_view name);
+
+// What is wrong with one stretch that a picture replaces: text or a paragraph end that goes
+// with the marker, braces of other groups, later markers whose cut begins inside it. Empty when
+// the picture takes the place of the marker's own run and nothing else.
+std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
+                                       const Places& places);
 
 // What the picture embedding would replace for one name, and the markers it would leave.
 PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/check/check_template.h"
+#include "report/check/fix_template.h"
 #include "report/check/write_report.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
@@ -19,19 +20,26 @@ constexpr int kBadUsage = 2;
 
 constexpr std::string_view kUsage =
     "usage: vorrel-check [--json] TEMPLATE [DATA]\n"
+    "       vorrel-check --fix [--json] TEMPLATE FIXED\n"
     "       vorrel-check --version\n"
     "\n"
     "Explains how vorrel sees an RTF template: the markers it holds, markers that the word\n"
     "processor split with formatting, how each table and picture is found, and, with a data\n"
     "file, what each data line would do and what the report would hold. Nothing is written.\n"
     "\n"
+    "With --fix it writes TEMPLATE repaired as FIXED (which may be TEMPLATE itself): split\n"
+    "markers joined, each table's row and each picture marker put where vorrel finds them,\n"
+    "nothing else changed. It prints one line per change, then what FIXED still needs.\n"
+    "\n"
+    "  --fix      write the repaired template\n"
     "  --json     print the result as JSON (see docs/vorrel-check.md)\n"
     "  --help     print this text\n"
     "  --version  print the version of vorrel-check\n"
     "\n"
     "Places are line:column of the template (bytes, lines end at LF) and byte offsets from 0.\n"
     "Picture paths in the data file are taken from the current folder, as vorrel takes them.\n"
-    "Exit code: 0 nothing needs attention, 1 something does, 2 bad usage or unreadable file.\n";
+    "Exit code: 0 nothing needs attention, 1 something does, 2 bad usage, an unreadable file\n"
+    "or a FIXED that cannot be written.\n";
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
@@ -50,8 +58,21 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
   return std::nullopt;
 }
 
+// Writes the repaired template; FIXED is written as vorrel writes a report, in one step.
+int Fix(const std::string& template_name, const std::string& templ, const std::string& fixed_name, bool json) {
+  const report::check::FixResult result = report::check::FixTemplate(
+      report::TextFromFileName(template_name), templ, report::TextFromFileName(fixed_name));
+  if (!report::WriteWholeFile(fixed_name, result.fixed)) {
+    return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
+                "\": its folder is missing, or the file is read-only or held open by another program");
+  }
+  Print(stdout, json ? report::check::FixReportJson(result) : report::check::FixReportText(result));
+  return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
+}
+
 int Run(const std::vector<std::string>& arguments) {
   bool json = false;
+  bool fix = false;
   std::vector<std::string> names;
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") {
@@ -64,11 +85,16 @@ int Run(const std::vector<std::string>& arguments) {
     }
     if (argument == "--json") {
       json = true;
+    } else if (argument == "--fix") {
+      fix = true;
     } else if (argument.starts_with("-")) {
       return Fail("unknown option \"" + argument + "\"; see vorrel-check --help");
     } else {
       names.push_back(argument);
     }
+  }
+  if (fix && names.size() != 2) {
+    return Fail("give the template and the name of the fixed template; see vorrel-check --help");
   }
   if (names.empty() || names.size() > 2)
     return Fail("give a template and, if you like, a data file; see vorrel-check --help");
@@ -76,6 +102,7 @@ int Run(const std::vector<std::string>& arguments) {
   std::string message;
   const std::optional<std::string> templ = Read("template", names[0], message);
   if (!templ) return Fail(message);
+  if (fix) return Fix(names[0], *templ, names[1], json);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {
     data_name = report::TextFromFileName(names[1]);

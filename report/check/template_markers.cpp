@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "report/rules/markers.h"
 #include "report/rules/rtf_lexer.h"
@@ -29,6 +30,38 @@ char ShownAs(std::string_view name) {
   }
   if (name == "tab") return '\t';
   return '\0';
+}
+
+// The character formatting in force, as the words that set it and their values.
+using Look = std::vector<std::pair<std::string_view, int64_t>>;
+
+// Words that change how text looks. The toggles among them are off with a 0.
+bool IsLookWord(std::string_view name) {
+  static constexpr std::array<std::string_view, 20> kWords = {
+      "b",  "i",     "ul",  "uld",  "uldb",  "ulw", "strike", "f",    "fs",        "cf",
+      "cb", "super", "sub", "caps", "scaps", "v",   "outl",   "shad", "highlight", "chcbpat"};
+  return std::find(kWords.begin(), kWords.end(), name) != kWords.end();
+}
+
+void SetLook(Look& look, const RtfToken& word) {
+  const auto set = [&look](std::string_view name, int64_t value, bool off) {
+    std::erase_if(look, [name](const auto& entry) { return entry.first == name; });
+    if (!off) look.emplace_back(name, value);
+    std::sort(look.begin(), look.end());
+  };
+  if (word.name == "plain") {
+    look.clear();
+  } else if (word.name == "ulnone") {
+    set("ul", 0, true);
+  } else if (word.name == "nosupersub") {
+    set("super", 0, true);
+    set("sub", 0, true);
+  } else if (IsLookWord(word.name)) {
+    const int64_t value = word.has_parameter ? word.parameter : 1;
+    const bool toggle = word.name != "f" && word.name != "fs" && word.name != "cf" && word.name != "cb" &&
+                        word.name != "highlight" && word.name != "chcbpat";
+    set(word.name, value, toggle && value == 0);
+  }
 }
 
 FoundMarker Classify(std::string_view text, Place at) {
@@ -73,12 +106,47 @@ Place Places::At(int64_t offset) const {
   return Place{offset, line, static_cast<int32_t>(offset - *(after - 1)) + 1};
 }
 
-VisibleText ReadVisibleText(std::string_view rtf) {
-  VisibleText shown;
-  const auto show = [&shown](char c, size_t from, size_t length) {
-    shown.text += c;
-    shown.from.push_back(static_cast<int32_t>(from));
-    shown.length.push_back(static_cast<int32_t>(length));
+const VisibleText::Run& VisibleText::RunOf(size_t i) const {
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), i, [](size_t at, const Run& run) { return at < run.shown; });
+  return *(after - 1);
+}
+
+size_t VisibleText::IndexAt(size_t source) const {
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), source, [](size_t at, const Run& run) { return at < run.source; });
+  if (after == runs_.begin()) return 0;
+  const Run& run = *(after - 1);
+  const size_t next = after == runs_.end() ? text_.size() : after->shown;
+  const size_t into = source - run.source;
+  if (run.width == 1) return run.shown + std::min(into, next - run.shown);
+  return into == 0 ? run.shown : next;
+}
+
+void VisibleText::Show(char c, size_t source, size_t width) {
+  runs_.push_back({text_.size(), source, width});
+  text_ += c;
+}
+
+void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
+  // CR and LF in the file show nothing; the bytes between them show one for one.
+  while (begin < end) {
+    while (begin < end && (rtf[begin] == '\r' || rtf[begin] == '\n')) ++begin;
+    size_t stop = begin;
+    while (stop < end && rtf[stop] != '\r' && rtf[stop] != '\n') ++stop;
+    if (stop == begin) break;
+    runs_.push_back({text_.size(), begin, 1});
+    text_.append(rtf.substr(begin, stop - begin));
+    begin = stop;
+  }
+}
+
+VisibleText::VisibleText(std::string_view rtf) {
+  const auto hex_byte = [rtf](const RtfToken& symbol) {
+    return static_cast<char>(HexDigitValue(rtf[symbol.begin + 2]) * 16 + HexDigitValue(rtf[symbol.begin + 3]));
+  };
+  const auto is_hex_byte = [](const RtfToken& token) {
+    return token.kind == RtfKind::kControlSymbol && token.end - token.begin == 4;
   };
   RtfLexer lexer(rtf);
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
@@ -90,14 +158,18 @@ VisibleText ReadVisibleText(std::string_view rtf) {
         if (HoldsNoText(rtf, token.begin)) lexer = RtfLexer(rtf, GroupEnd(rtf, token.begin));
         break;
       case RtfKind::kText:
-        for (size_t i = token.begin; i < token.end; ++i) {
-          if (rtf[i] != '\r' && rtf[i] != '\n') show(rtf[i], i, 1);
-        }
+        ShowPlain(rtf, token.begin, token.end);
         break;
       case RtfKind::kControlWord:
         if (const char shown_as = ShownAs(token.name); shown_as != '\0') {
-          // A "\binN" shows nothing, so its data never counts here.
-          show(shown_as, token.begin, token.end - token.begin);
+          Show(shown_as, token.begin, token.end - token.begin);
+        } else if (token.name == "u" && token.has_parameter) {
+          // A Unicode character shows as its fallback when that is a byte of the code page.
+          RtfLexer ahead = lexer;
+          if (const RtfToken fallback = ahead.Next(); is_hex_byte(fallback)) {
+            Show(hex_byte(fallback), token.begin, fallback.end - token.begin);
+            lexer = ahead;
+          }
         }
         break;
       case RtfKind::kControlSymbol: {
@@ -105,21 +177,34 @@ VisibleText ReadVisibleText(std::string_view rtf) {
         // ends a paragraph; an optional hyphen shows nothing, a non-breaking hyphen a hyphen,
         // the others a space.
         const char next = token.name[0];
-        if (token.end - token.begin == 4) {
-          show(static_cast<char>(HexDigitValue(rtf[token.begin + 2]) * 16 + HexDigitValue(rtf[token.begin + 3])),
-               token.begin, 4);
+        const size_t width = token.end - token.begin;
+        if (is_hex_byte(token)) {
+          Show(hex_byte(token), token.begin, width);
         } else if (next == '{' || next == '}' || next == '\\') {
-          show(next, token.begin, 2);
+          Show(next, token.begin, width);
         } else if (next == '_') {
-          show('-', token.begin, 2);
+          Show('-', token.begin, width);
         } else if (next != '-') {
-          show(next == '\r' || next == '\n' ? '\n' : ' ', token.begin, 2);
+          Show(next == '\r' || next == '\n' ? '\n' : ' ', token.begin, width);
         }
         break;
       }
     }
   }
-  return shown;
+}
+
+std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown) {
+  std::vector<SeenMarker> split;
+  for (const MarkerSpan& span : FindMarkerSpans(shown.text())) {
+    SeenMarker marker;
+    marker.typed = shown.text().substr(span.first, span.last - span.first + 1);
+    marker.from = shown.SourceOf(span.first);
+    marker.to = shown.SourceOf(span.last) + shown.SourceLength(span.last);
+    if (rtf.substr(marker.from, marker.to - marker.from) == marker.typed) continue;
+    for (size_t k = span.first; k <= span.last; ++k) marker.chars.push_back({shown.SourceOf(k), shown.SourceLength(k)});
+    split.push_back(std::move(marker));
+  }
+  return split;
 }
 
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
@@ -131,24 +216,49 @@ std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places
   return markers;
 }
 
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
-  const VisibleText shown = ReadVisibleText(rtf);
-  std::vector<SplitMarker> split;
-  for (const MarkerSpan& token : FindMarkerSpans(shown.text)) {
-    const std::string_view typed = std::string_view(shown.text).substr(token.first, token.last - token.first + 1);
-    const size_t from = static_cast<size_t>(shown.from[token.first]);
-    const size_t to = static_cast<size_t>(shown.from[token.last] + shown.length[token.last]);
-    if (rtf.substr(from, to - from) == typed) continue;
-
-    // The markup is every byte of the stretch that is not one of the marker's own characters.
-    std::vector<bool> own(to - from, false);
-    for (size_t k = token.first; k <= token.last; ++k) {
-      if (shown.length[k] == 1) own[static_cast<size_t>(shown.from[k]) - from] = true;
+std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers) {
+  std::vector<bool> changes(markers.size(), false);
+  if (markers.empty()) return changes;
+  // One pass over the file keeps the look of the text in force, group by group, and compares
+  // it at each character of each marker with the look at the marker's first character.
+  std::vector<Look> looks(1);
+  size_t m = 0;
+  size_t c = 0;
+  Look first;
+  RtfLexer lexer(rtf);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && m < markers.size(); token = lexer.Next()) {
+    // Every source of a marker's characters that this piece ends after is met now.
+    while (m < markers.size() && c < markers[m].chars.size() && markers[m].chars[c].offset < token.end) {
+      if (c == 0) first = looks.back();
+      if (looks.back() != first) changes[m] = true;
+      if (++c == markers[m].chars.size()) {
+        ++m;
+        c = 0;
+      }
     }
-    SplitMarker marker;
-    marker.text = std::string(typed);
-    marker.at = places.At(static_cast<int64_t>(from));
-    marker.end = places.At(static_cast<int64_t>(to) - 1);
+    if (token.kind == RtfKind::kGroupStart) looks.push_back(looks.back());
+    if (token.kind == RtfKind::kGroupEnd && looks.size() > 1) looks.pop_back();
+    if (token.kind == RtfKind::kControlWord) SetLook(looks.back(), token);
+  }
+  return changes;
+}
+
+std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
+  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, VisibleText(rtf));
+  const std::vector<bool> looks = ChangesLook(rtf, seen);
+  std::vector<SplitMarker> split;
+  for (size_t m = 0; m < seen.size(); ++m) {
+    // The markup is every byte of the stretch that is not one of the marker's plain characters.
+    const SeenMarker& marker = seen[m];
+    std::vector<bool> own(marker.to - marker.from, false);
+    for (const SeenMarker::Source& source : marker.chars) {
+      if (source.width == 1) own[source.offset - marker.from] = true;
+    }
+    SplitMarker found;
+    found.text = marker.typed;
+    found.at = places.At(static_cast<int64_t>(marker.from));
+    found.end = places.At(static_cast<int64_t>(marker.to) - 1);
+    found.changes_look = looks[m];
     for (size_t i = 0; i < own.size();) {
       if (own[i]) {
         ++i;
@@ -156,10 +266,11 @@ std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& pl
       }
       size_t j = i;
       while (j < own.size() && !own[j]) ++j;
-      marker.markup.push_back({places.At(static_cast<int64_t>(from + i)), std::string(rtf.substr(from + i, j - i))});
+      found.markup.push_back(
+          {places.At(static_cast<int64_t>(marker.from + i)), std::string(rtf.substr(marker.from + i, j - i))});
       i = j;
     }
-    split.push_back(std::move(marker));
+    split.push_back(std::move(found));
   }
   return split;
 }

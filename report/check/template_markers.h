@@ -22,15 +22,57 @@ class Places {
 
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
 // Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
-// a tab as a tab), "\'hh" shows its byte, "\{", "\}" and "\\" their character; CR and LF in
-// the file show nothing; groups that hold no text (fonts, colours, styles, document
-// information, pictures, and every "{\*" group) are left out whole.
-struct VisibleText {
-  std::string text;
-  std::vector<int32_t> from;    // 0-based offset of each character's source
-  std::vector<int32_t> length;  // bytes of that source: 1 for a plain byte
+// a tab as a tab), "\'hh" shows its byte, and so does "\uN" followed by its fallback "\'hh";
+// "\{", "\}" and "\\" show their character; CR and LF in the file show nothing; groups that
+// hold no text (fonts, colours, styles, document information, pictures, and every "{\*"
+// group) are left out whole.
+class VisibleText {
+ public:
+  explicit VisibleText(std::string_view rtf);
+  const std::string& text() const { return text_; }
+  // The 0-based offset in the file of what shows text()[i], and how many bytes it takes
+  // there (1 for a plain byte, 4 for "\'e9").
+  size_t SourceOf(size_t i) const { return RunOf(i).source + (i - RunOf(i).shown); }
+  size_t SourceLength(size_t i) const { return RunOf(i).width; }
+  // The index of the first character whose source begins at or after the file offset source
+  // (text().size() when none does).
+  size_t IndexAt(size_t source) const;
+
+ private:
+  // Characters from text()[shown] on come from file bytes one for one (width 1), or one
+  // character comes from width bytes of markup.
+  struct Run {
+    size_t shown;
+    size_t source;
+    size_t width;
+  };
+  const Run& RunOf(size_t i) const;
+  void Show(char c, size_t source, size_t width);
+  void ShowPlain(std::string_view rtf, size_t begin, size_t end);
+  std::string text_;
+  std::vector<Run> runs_;
 };
-VisibleText ReadVisibleText(std::string_view rtf);
+
+// A marker the reader sees that is not one piece in the file: where its stretch of the file
+// begins and ends (0-based, end excluded), the marker as seen, and where each of its characters
+// comes from (one byte, or an escape such as "\'e9" that no data line can match).
+struct SeenMarker {
+  struct Source {
+    size_t offset;
+    size_t width;
+  };
+  size_t from = 0;
+  size_t to = 0;
+  std::string typed;
+  std::vector<Source> chars;
+};
+std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown);
+
+// True when the look of the text changes within the marker (bold, italic, font, size, colour,
+// ...), false when the split cannot be seen (a new run with the same look, a language or
+// revision mark, a line break in the file). Example: "#NA{\b ME#}" changes it, "#NA}{ME#"
+// and "#NA\lang1031 ME#" do not.
+std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers);
 
 // Every "#NAME#" in text, left to right, named by what fills it. A marker's name holds
 // letters, digits, "_", "-", "." and bytes from 128 up.

@@ -24,6 +24,45 @@ std::string MarkerMeaning(const FoundMarker& marker) {
   return marker.kind + " " + marker.name;
 }
 
+// What a split marker is and what to do about it, for its kind of split.
+std::string SplitSentence(const SplitMarker& marker) {
+  const std::string what = marker.text + " at " + Where(marker.at) + " to " + Where(marker.end) +
+                           " is not one piece in the file, so vorrel never finds it";
+  if (marker.changes_look) {
+    return what +
+           ": its formatting changes inside it; give the whole marker one formatting, or let vorrel-check --fix "
+           "give it the formatting of its first character";
+  }
+  return what +
+         ": the word processor split it where it does not show; retype it in one go, or let "
+         "vorrel-check --fix join it";
+}
+
+// Every problem of a check, each as one line: what it is about, then the remark.
+std::vector<std::string> ProblemLines(const CheckResult& result) {
+  std::vector<std::string> lines;
+  const auto add = [&lines](const std::string& about, const std::vector<Remark>& remarks) {
+    for (const Remark& remark : remarks) {
+      if (remark.problem) lines.push_back(about + remark.text);
+    }
+  };
+  add("", result.remarks);
+  for (const SplitMarker& marker : result.split_markers) lines.push_back(SplitSentence(marker));
+  for (const TableCheck& table : result.tables) add("table " + table.name + ": ", table.remarks);
+  for (const PictureCheck& picture : result.pictures) add("picture " + picture.name + ": ", picture.remarks);
+  if (result.run) {
+    add("", result.run->remarks);
+    for (const LineCheck& line : result.run->lines) add("line " + std::to_string(line.line) + ": ", line.remarks);
+  }
+  return lines;
+}
+
+// "Nothing needs attention." or "3 problems need attention."
+std::string Verdict(int32_t problems) {
+  if (problems == 0) return "Nothing needs attention.\n";
+  return Counted(problems, "problem") + (problems == 1 ? " needs" : " need") + " attention.\n";
+}
+
 // "Tables (2)" or "Tables: none".
 std::string Heading(std::string_view title, size_t count) {
   if (count == 0) return std::string(title) + ": none\n";
@@ -217,6 +256,22 @@ std::string RunJson(const RunCheck& run, int level) {
   return object.Raw("utf8_lines", utf8.Array()).Raw("remarks", RemarksJson(run.remarks, level + 1)).Object();
 }
 
+// The check result as one JSON object at the given level of nesting.
+std::string CheckJson(const CheckResult& result, int level) {
+  Json object(level);
+  object.Text("format", "vorrel-check 1").Text("template", result.template_name);
+  object.MaybeText("data", result.data_name);
+  const int32_t problems = ProblemCount(result);
+  object.Flag("attention", problems > 0).Number("problems", problems);
+  object.Raw("remarks", RemarksJson(result.remarks, level + 1));
+  object.Raw("markers", MarkersJson(result.markers, level + 1));
+  object.Raw("split_markers", SplitJson(result.split_markers, level + 1));
+  object.Raw("tables", TablesJson(result.tables, level + 1));
+  object.Raw("pictures", PicturesJson(result.pictures, level + 1));
+  object.Raw("run", result.run ? RunJson(*result.run, level + 1) : "null");
+  return object.Object();
+}
+
 }  // namespace
 
 std::string ReportText(const CheckResult& result) {
@@ -231,8 +286,7 @@ std::string ReportText(const CheckResult& result) {
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
   for (const SplitMarker& marker : result.split_markers) {
-    out += "  problem: " + marker.text + " at " + Where(marker.at) + " to " + Where(marker.end) +
-           " is not one piece in the file, so vorrel never finds it; retype it in one go. In it:\n";
+    out += "  problem: " + SplitSentence(marker) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
   }
 
@@ -258,29 +312,38 @@ std::string ReportText(const CheckResult& result) {
     Remarks(out, result.run->remarks, "    ");
   }
 
-  const int32_t problems = ProblemCount(result);
-  out += "\n";
-  if (problems == 0) {
-    out += "Nothing needs attention.\n";
-  } else {
-    out += Counted(problems, "problem") + (problems == 1 ? " needs" : " need") + " attention.\n";
-  }
-  return out;
+  return out + "\n" + Verdict(ProblemCount(result));
 }
 
-std::string ReportJson(const CheckResult& result) {
+std::string ReportJson(const CheckResult& result) { return CheckJson(result, 0) + "\n"; }
+
+std::string FixReportText(const FixResult& result) {
+  std::string out = "Template " + result.template_name + ", fixed template " + result.fixed_name + "\n";
+  const auto notes = [&out](std::string_view title, const std::vector<FixNote>& list) {
+    out += "\n" + Heading(title, list.size());
+    for (const FixNote& note : list) out += "  " + Where(note.at) + "  " + note.text + "\n";
+  };
+  notes("Changes", result.changes);
+  notes("Left as it is", result.left);
+  const std::vector<std::string> problems = ProblemLines(result.check);
+  out += "\n" + Heading("Still to fix in " + result.fixed_name, problems.size());
+  for (const std::string& problem : problems) out += "  problem: " + problem + "\n";
+  return out + "\n" + Verdict(ProblemCount(result.check));
+}
+
+std::string FixReportJson(const FixResult& result) {
+  const auto notes = [](const std::vector<FixNote>& list) {
+    Json array(1);
+    for (const FixNote& note : list) {
+      array.Raw("", Json(2).Raw("at", PlaceJson(note.at, 3)).Text("text", note.text).Object());
+    }
+    return array.Array();
+  };
   Json object(0);
-  object.Text("format", "vorrel-check 1").Text("template", result.template_name);
-  object.MaybeText("data", result.data_name);
-  const int32_t problems = ProblemCount(result);
-  object.Flag("attention", problems > 0).Number("problems", problems);
-  object.Raw("remarks", RemarksJson(result.remarks, 1));
-  object.Raw("markers", MarkersJson(result.markers, 1));
-  object.Raw("split_markers", SplitJson(result.split_markers, 1));
-  object.Raw("tables", TablesJson(result.tables, 1));
-  object.Raw("pictures", PicturesJson(result.pictures, 1));
-  object.Raw("run", result.run ? RunJson(*result.run, 1) : "null");
-  return object.Object() + "\n";
+  object.Text("format", "vorrel-check fix 1").Text("template", result.template_name).Text("fixed", result.fixed_name);
+  object.Flag("attention", NeedsAttention(result)).Number("problems", ProblemCount(result.check));
+  object.Raw("changes", notes(result.changes)).Raw("left", notes(result.left));
+  return object.Raw("check", CheckJson(result.check, 1)).Object() + "\n";
 }
 
 }  // namespace report::check

@@ -14,6 +14,12 @@ namespace report {
 inline constexpr std::string_view kMarkerGroupOpen = "{\\rtlch";
 inline constexpr int32_t kMarkerGroupRoom = 5;
 
+// How the repair opens a run of its own for a marker: as one word processor opens its runs,
+// which leaves the room the rule asks for. The run ends with "}" after the marker.
+inline constexpr std::string_view kMarkerRunOpening = "{\\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 ";
+static_assert(kMarkerRunOpening.starts_with(kMarkerGroupOpen) &&
+              kMarkerRunOpening.size() >= kMarkerGroupOpen.size() + kMarkerGroupRoom);
+
 // The repeated row starts at the "\" of the first " \ltrrow" (a space, then the word) after
 // the start marker.
 inline constexpr std::string_view kRowStart = " \\ltrrow";

@@ -1,14 +1,25 @@
 #!/usr/bin/env python3
-"""Runs the built vorrel-check (natively, or vorrel-check.exe under Wine) on the fixture folders
-and on the shipped example. Each fixture folder holds a template, perhaps a data file and
-pictures, and the report expected for it (expected.txt, and expected.json where the JSON form is
-pinned down); the exit code follows from the report's last line. --update rewrites the
-expected files from what the checker prints now, for review before committing."""
+"""Runs the built vorrel-check (natively, or vorrel-check.exe under Wine) on the fixture folders,
+on the repair fixtures and on the shipped example.
+
+The wording of the text report and of the remarks is for people and may change; what is pinned
+is the JSON (documented and stable) with the remarks' sentences left out, and for each problem
+(or each change --fix makes) its cause: causes.txt holds one phrase per problem, in the order of
+the JSON, that its sentence must hold (a split marker counts as "split #NAME#"). The text report
+must agree with the JSON: the same sentences, the same problem count and exit code.
+
+fixtures/NAME/ holds a template, perhaps a data file and pictures, expected.json and causes.txt.
+fixes/NAME/ holds a template, the fixed.rtf that --fix must write for it, expected.json (the
+--fix --json output) and causes.txt (one phrase per change, then per thing left as it stands).
+--update rewrites the expected files from what the checker prints now, for review before
+committing; causes.txt is written by hand.
+"""
 
 import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -48,40 +59,132 @@ class Checker:
         return result.returncode, out.replace(b"\r\n", b"\n") if self.wine else out, err
 
 
-def expected_exit(report):
-    return 0 if report.endswith(b"Nothing needs attention.\n") else 1
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
-def problem_count(report):
-    match = re.search(rb"(\d+) problems? needs? attention\.\n$", report)
-    return int(match.group(1)) if match else 0
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def without_wording(value):
+    """The JSON with the sentences of remarks, changes and things left out."""
+    if isinstance(value, dict):
+        out = {}
+        for key, item in value.items():
+            if key in ("remarks", "changes", "left") and isinstance(item, list):
+                item = [{k: v for k, v in entry.items() if k != "text"} for entry in item]
+            out[key] = without_wording(item)
+        return out
+    if isinstance(value, list):
+        return [without_wording(item) for item in value]
+    return value
+
+
+def problems(result):
+    """Every problem of a check result, as the sentence that says it, in JSON order."""
+    found = [remark["text"] for remark in result["remarks"] if remark["problem"]]
+    found += ["split " + marker["text"] for marker in result["split_markers"]]
+    for part in result["tables"] + result["pictures"]:
+        found += [remark["text"] for remark in part["remarks"] if remark["problem"]]
+    if result["run"]:
+        found += [remark["text"] for remark in result["run"]["remarks"] if remark["problem"]]
+        for line in result["run"]["lines"]:
+            found += [remark["text"] for remark in line["remarks"] if remark["problem"]]
+    return found
+
+
+def all_remarks(result):
+    texts = [remark["text"] for remark in result["remarks"]]
+    for part in result["tables"] + result["pictures"]:
+        texts += [remark["text"] for remark in part["remarks"]]
+    if result["run"]:
+        texts += [remark["text"] for remark in result["run"]["remarks"]]
+        for line in result["run"]["lines"]:
+            texts += [remark["text"] for remark in line["remarks"]]
+    return texts
+
+
+def check_causes(folder, sentences):
+    causes = read(os.path.join(folder, "causes.txt")).decode("latin-1").splitlines()
+    listing = "\n  ".join(sentences) or "(none)"
+    check(len(causes) == len(sentences), "%d causes for %d problems:\n  %s" % (len(causes), len(sentences), listing))
+    for cause, sentence in zip(causes, sentences):
+        check(cause in sentence, "cause %r is not in %r" % (cause, sentence))
+
+
+def verdict(out):
+    """The count that the text report's last line gives: 0 for "Nothing needs attention."."""
+    if out.endswith(b"Nothing needs attention.\n"):
+        return 0
+    match = re.search(rb"\n(\d+) problems? needs? attention\.\n$", out)
+    check(match, "the report does not end with its verdict")
+    return int(match.group(1))
+
+
+def check_text_agrees(out, result, code):
+    """The text report holds every sentence of the JSON and says what its exit code says."""
+    text = out.decode("latin-1")
+    for sentence in all_remarks(result):
+        check(sentence in text, "the text report lacks %r" % sentence)
+    check(verdict(out) == result["problems"], "problem counts differ between the two forms")
+    check(code == (1 if result["attention"] else 0), "exit code %d, attention %s" % (code, result["attention"]))
+
+
+def check_pinned(folder, result, update):
+    pinned = os.path.join(folder, "expected.json")
+    if update:
+        write(pinned, (json.dumps(without_wording(result), indent=2) + "\n").encode())
+        return
+    check(without_wording(result) == json.loads(read(pinned)), "JSON differs from expected.json:\n" +
+          json.dumps(result, indent=2))
 
 
 def check_fixture(checker, folder, update):
     arguments = ["template.rtf"] + (["data.txt"] if os.path.exists(os.path.join(folder, "data.txt")) else [])
     code, out, err = checker.run(folder, arguments)
     json_code, json_out, json_err = checker.run(folder, ["--json"] + arguments)
-    if update:
-        open(os.path.join(folder, "expected.txt"), "wb").write(out)
-        if os.path.exists(os.path.join(folder, "expected.json")):
-            open(os.path.join(folder, "expected.json"), "wb").write(json_out)
-        return
-    expected = open(os.path.join(folder, "expected.txt"), "rb").read()
-    check(out == expected, "report differs from expected.txt:\n" + out.decode("latin-1"))
-    check(code == expected_exit(expected), f"exit code {code}")
     check(err == b"" and json_err == b"", f"printed on stderr: {err + json_err!r}")
-
     check(json_code == code, f"--json exit code {json_code}, without it {code}")
     result = json.loads(json_out.decode("ascii"))
-    check(result["attention"] == (code == 1), "attention does not match the exit code")
-    check(result["problems"] == problem_count(out), "problem counts differ between the two forms")
-    pinned = os.path.join(folder, "expected.json")
-    if os.path.exists(pinned):
-        check(json_out == open(pinned, "rb").read(), "JSON differs from expected.json:\n" + json_out.decode("ascii"))
+    check_pinned(folder, result, update)
+    if update:
+        return
+    check_text_agrees(out, result, code)
+    check_causes(folder, problems(result))
+
+
+def check_fix(checker, folder, update):
+    """--fix writes the pinned bytes, says what it changed, and leaves its own output alone."""
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(os.path.join(folder, "template.rtf"), work)
+        code, out, err = checker.run(work, ["--fix", "template.rtf", "fixed.rtf"])
+        json_code, json_out, _ = checker.run(work, ["--fix", "--json", "template.rtf", "fixed.rtf"])
+        result = json.loads(json_out.decode("ascii"))
+        fixed = read(os.path.join(work, "fixed.rtf"))
+        if update:
+            write(os.path.join(folder, "fixed.rtf"), fixed)
+            check_pinned(folder, result, update)
+            return
+        check(err == b"" and json_code == code, f"exit codes {code} and {json_code}, stderr {err!r}")
+        check(fixed == read(os.path.join(folder, "fixed.rtf")), "the fixed template differs from fixed.rtf")
+        check_pinned(folder, result, update)
+        check(code == (1 if result["attention"] else 0), f"exit code {code}, attention {result['attention']}")
+        text = out.decode("latin-1")
+        for note in result["changes"] + result["left"]:
+            check(note["text"] in text, "the text report lacks %r" % note["text"])
+        check_causes(folder, [note["text"] for note in result["changes"] + result["left"]] + problems(result["check"]))
+        # The fixed template needs no further change.
+        again_code, again, _ = checker.run(work, ["--fix", "fixed.rtf", "again.rtf"])
+        check(read(os.path.join(work, "again.rtf")) == fixed and b"\nChanges: none\n" in again,
+              "a second --fix changed the template")
+        check(again_code == code, f"a second --fix exits with {again_code}")
 
 
 def check_example(checker, source):
-    """The shipped example, run from the project folder as its data file says."""
+    """The shipped example, run from the project folder as its data file says; --fix leaves it as it is."""
     names = ["examples/template.rtf", "examples/data.txt"]
     code, out, err = checker.run(source, names)
     check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "the example needs attention:\n" + out.decode("latin-1"))
@@ -89,21 +192,40 @@ def check_example(checker, source):
     result = json.loads(checker.run(source, ["--json"] + names)[1].decode("ascii"))
     check(not result["attention"] and result["problems"] == 0, "the example's JSON needs attention")
     check([line["kind"] for line in result["run"]["lines"] if line["applied"]].count("table") == 1, "table line not run")
+    with tempfile.TemporaryDirectory() as work:
+        template = os.path.join(source, "examples", "template.rtf")
+        shutil.copy(template, work)
+        code, out, _ = checker.run(work, ["--fix", "template.rtf", "template.rtf"])
+        check(code == 0 and b"\nChanges: none\n" in out, "--fix on the example:\n" + out.decode("latin-1"))
+        check(read(os.path.join(work, "template.rtf")) == read(template), "--fix changed the example")
 
 
-def check_usage(checker, folder):
-    """Bad usage and unreadable files: exit code 2, a message on stderr, nothing on stdout."""
+def check_usage(checker, fixture):
+    """Bad usage, unreadable files and a FIXED that cannot be written: exit code 2, a message on
+    stderr, nothing on stdout."""
+    with tempfile.TemporaryDirectory() as folder:
+        for name in os.listdir(fixture):
+            shutil.copy(os.path.join(fixture, name), folder)
+        check_usage_in(checker, folder)
+
+
+def check_usage_in(checker, folder):
     cases = [
         ([], b"give a template"),
         (["--bogus", "template.rtf"], b"unknown option"),
         (["template.rtf", "data.txt", "more.txt"], b"give a template"),
         (["missing.rtf"], b"there is no such file"),
         (["template.rtf", "missing.txt"], b"there is no such file"),
+        (["--fix", "template.rtf"], b"give the template and the name of the fixed template"),
+        (["--fix", "missing.rtf", "fixed.rtf"], b"there is no such file"),
+        (["--fix", "template.rtf", "no-such-folder/fixed.rtf"], b"cannot write the fixed template"),
+        (["--fix", "template.rtf", "."], b"cannot write the fixed template"),
     ]
     for arguments, message in cases:
         code, out, err = checker.run(folder, arguments)
         check(code == 2 and out == b"", f"{arguments}: exit code {code}, printed {out!r}")
         check(err.startswith(b"vorrel-check: ") and message in err, f"{arguments}: message {err!r}")
+    check(not os.path.exists(os.path.join(folder, "fixed.rtf")), "a failed --fix left a file")
     if checker.holder:
         # Another program holds the template open, shared with nobody.
         holder = subprocess.Popen(checker.launch([checker.holder, "hold", "template.rtf"]), cwd=folder,
@@ -116,7 +238,8 @@ def check_usage(checker, folder):
             holder.stdin.close()
             holder.wait()
     code, out, err = checker.run(folder, ["--help"])
-    check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out and b"--version" in out, "--help")
+    check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out and b"--fix" in out and
+          b"--version" in out, "--help")
     code, out, err = checker.run(folder, ["--version"])
     check(code == 0 and out == b"vorrel-check " + checker.version + b"\n" and err == b"", f"--version: {out!r}")
 
@@ -125,6 +248,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--checker", required=True)
     parser.add_argument("--fixtures", required=True)
+    parser.add_argument("--fixes", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--version", required=True, help="the version vorrel-check --version must print")
     parser.add_argument("--wine")
@@ -135,6 +259,8 @@ def main():
     failures = 0
     cases = [(name, lambda folder=os.path.join(options.fixtures, name): check_fixture(checker, folder, options.update))
              for name in sorted(os.listdir(options.fixtures))]
+    cases += [("fix " + name, lambda folder=os.path.join(options.fixes, name): check_fix(checker, folder, options.update))
+              for name in sorted(os.listdir(options.fixes))]
     if not options.update:
         cases += [("example", lambda: check_example(checker, options.source)),
                   ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker")))]

@@ -29,9 +29,10 @@ TEST(VisibleText, ShowsWhatAReaderSees) {
       {"a\\par b\\tab c\\cell d", "a\nb\tc\nd"},
       {"a\r\nb\\\r\nc", "ab\nc"},
       {"\\fs-20 x\\u1234?", "x?"},
+      {"\\u201\\'c9\\u8364\\'80", "\xc9\x80"},  // a Unicode character shows as its code-page fallback
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ReadVisibleText(c.rtf).text, c.shown) << c.rtf;
+    EXPECT_EQ(VisibleText(c.rtf).text(), c.shown) << c.rtf;
   }
 }
 
@@ -72,6 +73,43 @@ TEST(SplitMarkers, NameTheMarkupInsideAMarker) {
     std::vector<std::string> markup;
     for (const Markup& piece : split[0].markup) markup.push_back(piece.text);
     EXPECT_EQ(markup, c.markup) << c.rtf;
+  }
+}
+
+TEST(VisibleText, LeadsBackToTheFile) {
+  const VisibleText shown("{\\b ab}\\'e9\\par c");
+  ASSERT_EQ(shown.text(), "ab\xe9\nc");
+  const size_t sources[] = {4, 5, 7, 11, 16};
+  const size_t widths[] = {1, 1, 4, 5, 1};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(shown.SourceOf(i), sources[i]) << i;
+    EXPECT_EQ(shown.SourceLength(i), widths[i]) << i;
+    EXPECT_EQ(shown.IndexAt(sources[i]), i) << i;
+  }
+  EXPECT_EQ(shown.IndexAt(0), 0u);   // before the first character
+  EXPECT_EQ(shown.IndexAt(8), 3u);   // inside "\'e9": the next one
+  EXPECT_EQ(shown.IndexAt(17), 5u);  // past the last
+}
+
+TEST(SplitMarkers, ToldByWhetherTheLookChanges) {
+  struct Case {
+    std::string rtf;
+    bool changes_look;
+  };
+  const std::vector<Case> cases = {
+      {"{\\loch #CI}{\\loch\\b TY#}", true},
+      {"{\\i #}{ZIP#}", true},
+      {"#CI{\\b TY#}", true},
+      {"{\\f0\\fs24 #ST}{\\f0\\fs24\\lang1031 R#}", false},
+      {"{\\loch #ST}{\\loch R#}", false},
+      {"{\\b #A}{\\b1 B#}", false},
+      {"{\\b #A\\b0 B#}", true},
+      {"#NA\r\nME#", false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SplitMarker> split = FindSplitMarkers(c.rtf, Places(c.rtf));
+    ASSERT_EQ(split.size(), 1u) << c.rtf;
+    EXPECT_EQ(split[0].changes_look, c.changes_look) << c.rtf;
   }
 }
 

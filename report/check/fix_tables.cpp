@@ -1,0 +1,126 @@
+// Rewriting a table for vorrel: the row that holds numbered markers gets a marker group in
+// front of it that holds the start marker and " \ltrrow", and one after it that holds the end
+// marker, so each copy vorrel makes is that whole row, definition included; the paragraphs
+// that held the markers go, and header and total rows stay where they are, once.
+#include <algorithm>
+#include <optional>
+
+#include "report/check/explain_layout.h"
+#include "report/check/fix_steps.h"
+#include "report/check/table_rows.h"
+#include "report/check/template_markers.h"
+#include "report/check/wording.h"
+#include "report/rules/markers.h"
+#include "report/rules/table_layout.h"
+
+namespace report::check {
+namespace {
+
+bool HasProblem(const std::vector<Remark>& remarks) {
+  return std::any_of(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
+}
+
+bool HoldsItemMarker(std::string_view rtf) {
+  const VisibleText shown(rtf);
+  const std::vector<MarkerSpan> spans = FindMarkerSpans(shown.text());
+  return std::any_of(spans.begin(), spans.end(), [&shown](const MarkerSpan& span) {
+    return ReadMarker(std::string_view(shown.text()).substr(span.first, span.last - span.first + 1)).kind ==
+           MarkerKind::kItem;
+  });
+}
+
+// Takes the marker at rtf[at, at + length) out; when it was alone in its paragraph, that
+// paragraph's "\par" goes too, so the paragraph no longer shows.
+void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, size_t length,
+                  std::vector<TextEdit>& edits) {
+  edits.push_back({at, at + length, ""});
+  const size_t first = shown.IndexAt(at);
+  const size_t after = first + length;
+  const std::string& text = shown.text();
+  if (first > 0 && text[first - 1] != '\n') return;
+  if (after >= text.size() || text[after] != '\n') return;
+  const size_t par = shown.SourceOf(after);
+  const size_t width = shown.SourceLength(after);
+  const std::string_view word = rtf.substr(par, width);
+  if (word == "\\par" || word == "\\par " || word == "\\par\r" || word == "\\par\n") {
+    edits.push_back({par, par + width, ""});
+  }
+}
+
+bool Overlaps(const std::vector<TextEdit>& edits, const std::vector<TextEdit>& more) {
+  return std::any_of(more.begin(), more.end(), [&edits](const TextEdit& a) {
+    return std::any_of(edits.begin(), edits.end(), [&a](const TextEdit& b) {
+      return a.begin < std::max(b.end, b.begin + 1) && b.begin < std::max(a.end, a.begin + 1);
+    });
+  });
+}
+
+// The edits that rewrite the table name, or why there are none.
+std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
+                                                StepNote& why) {
+  const std::string start = TableStartMarker(name);
+  const std::string end = TableEndMarker(name);
+  const size_t start_at = rtf.find(start);
+  const size_t end_at = start_at == std::string_view::npos ? start_at : rtf.find(end, start_at + start.size());
+  why.offset = start_at == std::string_view::npos ? 0 : start_at;
+  if (end_at == std::string_view::npos) {
+    why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
+    return std::nullopt;
+  }
+  std::vector<TableRow> rows;
+  for (const TableRow& row : FindTableRows(rtf, start_at + start.size(), end_at)) {
+    if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
+      rows.push_back(row);
+    }
+  }
+  if (rows.size() != 1) {
+    why.text =
+        "table " + std::string(name) + ": " +
+        (rows.empty()
+             ? "no table row between its markers holds numbered markers such as " + ItemMarker("ITEM", 1)
+             : Counted(static_cast<int64_t>(rows.size()), "row") + " between its markers hold numbered markers") +
+        ", so it is not clear which row to repeat; mark the one row to repeat with numbered markers";
+    return std::nullopt;
+  }
+  const TableRow& row = rows.front();
+  std::vector<TextEdit> edits;
+  RemoveMarker(rtf, shown, start_at, start.size(), edits);
+  edits.push_back({row.begin, row.begin, std::string(kMarkerRunOpening) + start + std::string(kRowStart) + "}"});
+  edits.push_back({row.end, row.end, std::string(kMarkerRunOpening) + end + "}"});
+  RemoveMarker(rtf, shown, end_at, end.size(), edits);
+  why.offset = row.begin;
+  return edits;
+}
+
+}  // namespace
+
+FixStep RewriteTables(std::string_view rtf) {
+  FixStep step;
+  const Places places(rtf);
+  const std::vector<FoundMarker> markers = FindMarkers(rtf, places);
+  std::optional<VisibleText> shown;
+  for (const TableCheck& table : CheckTables(rtf, markers, places)) {
+    if (!HasProblem(table.remarks)) continue;
+    if (!shown) shown.emplace(rtf);
+    StepNote note;
+    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, note);
+    if (!edits) {
+      step.left.push_back(std::move(note));
+      continue;
+    }
+    // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
+    const std::string rewritten = ApplyEdits(rtf, *edits);
+    const Places rewritten_places(rewritten);
+    if (Overlaps(step.edits, *edits) || HasProblem(CheckTable(rewritten, table.name, rewritten_places).remarks)) {
+      step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
+      continue;
+    }
+    step.edits.insert(step.edits.end(), edits->begin(), edits->end());
+    step.changes.push_back({note.offset, "table " + table.name +
+                                             ": the row here is the one repeated, with its markers around it; "
+                                             "the markers' own paragraphs are gone"});
+  }
+  return step;
+}
+
+}  // namespace report::check

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""Templates from the word processors users have, as clients of vorrel-check --fix and vorrel.
+
+LibreOffice, AbiWord and pandoc each save the documents under documents/ (written in the
+writer's own format) as RTF; LibreOffice also re-saves the shipped example. vorrel-check --fix
+repairs each template, which then has nothing left to fix and comes through a second --fix
+unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
+pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
+row once with its cells side by side, header and total rows once, the picture there.
+
+With --wine only one case runs: vorrel-check.exe --fix under Wine on LibreOffice's templates,
+which must write the very bytes the native vorrel-check writes (--native-checker).
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DOCUMENTS = os.path.join(HERE, "documents")
+ABIWORD_NS = "{http://www.abisource.com/awml.dtd}"
+
+LETTER_DATA = [b"NUMBER:2024-117", b"NAME:Harbour Ltd", b"DATE:22.12.2024", b"CITY:Portsmouth", b"ZIP:PO1 2AB",
+               b"STREET:Quay Road", b"STEP:Unpack the crates,Sign the note", b"SIGN\xc9:Anna"]
+TABLES_DATA = [b"TABLE:One:2", b"A:a1,a2", b"A:b1,b2", b"TABLE:Sums:2", b"S:x,1", b"S:y,2", b"SUM:3",
+               b"TABLE:Items:3", b"ITEM:Bolt,10,pcs", b"ITEM:Nut,20,pcs", b"ITEM:Washer,30,pcs",
+               b"TABLE:People:2", b"P:Ann,111", b"P:Bob,222"]
+
+# What a reader shows of each filled report: its lines of text, top to bottom (the page header
+# first and the footer last), with bullets and runs of spaces taken out.
+LETTER_BODY = ["Dear Harbour Ltd,", "Date: 22.12.2024", "City: Portsmouth", "Code: PO1 2AB", "Street: Quay Road"]  # no street in pandoc's
+LETTER_LINES = {
+    "libreoffice": ["Ref 2024-117"] + LETTER_BODY + ["Unpack the crates", "Sign the note", "Signed: Anna",
+                                                     "Footer for Harbour Ltd"],
+    "abiword": ["Ref 2024-117"] + LETTER_BODY + ["Steps: Unpack the crates; Sign the note", "Signed: Anna",
+                                                 "Footer for Harbour Ltd"],
+    "pandoc": LETTER_BODY[:-1] + ["Unpack the crates", "Sign the note"],
+}
+TABLE_ROWS = {
+    "One": [["a1", "a2"], ["b1", "b2"]],
+    "Sums": [["x", "1"], ["y", "2"], ["Sum", "3"]],
+    "Items": [["Part", "Qty", "Unit"], ["Bolt", "10", "pcs"], ["Nut", "20", "pcs"], ["Washer", "30", "pcs"]],
+    "People": [["Ann", "111"], ["Bob", "222"]],
+    "Head": [["Name", "Phone"]],
+}
+TABLES_LINES = (["One-row table:"] + [" ".join(r) for r in TABLE_ROWS["One"]] + ["Row and total:"] +
+                [" ".join(r) for r in TABLE_ROWS["Sums"]] + ["Header row in the table:"] +
+                [" ".join(r) for r in TABLE_ROWS["Items"]] + ["Header as a table of its own:", "Name Phone"] +
+                [" ".join(r) for r in TABLE_ROWS["People"]] + ["End."])
+EXAMPLE_ROWS = [["Item", "Quantity", "Unit"], ["Hex bolt M8", "200", "pcs"], ["Nut M8", "200", "pcs"],
+                ["Washer 8,4 mm", "400", "pcs"]]
+EXAMPLE_LINES = (["Delivery note 2024-117", "Customer: Harbour Supplies Ltd.", "Date: 22.12.2024",
+                  "On receipt, please:", "1. Unpack the crates", "2. Check every item against this note",
+                  "3. Sign and return one copy"] + [" ".join(r) for r in EXAMPLE_ROWS] +
+                 ["Total quantity: 800 pcs", "Thank you for your order."])
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Tools:
+    """The programs under test and the writers, all run with HOME and profiles under work."""
+
+    def __init__(self, options):
+        self.work = os.path.abspath(options.work)
+        self.checker = os.path.abspath(options.checker)
+        self.vorrel = os.path.abspath(options.vorrel) if options.vorrel else None
+        self.wine = os.path.abspath(options.wine) if options.wine else None
+        self.env = dict(os.environ, HOME=os.path.join(self.work, "home"))
+        os.makedirs(self.env["HOME"], exist_ok=True)
+
+    def start(self, command, cwd=None):
+        # Output goes to files, not pipes: a Wine server started by the run would hold a pipe open.
+        log = open(os.path.join(self.work, "log.txt"), "ab")
+        return subprocess.Popen(command, cwd=cwd or self.work, env=self.env, stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=log)
+
+    def run_all(self, commands):
+        """Runs independent commands at once; fails when any of them fails."""
+        started = [(command, self.start(command)) for command in commands]
+        for command, process in started:
+            check(process.wait() == 0, "failed: " + " ".join(command) + " (see log.txt in the work folder)")
+
+    def soffice(self, profile, target, outdir, sources):
+        profile_url = "file://" + os.path.join(self.work, profile)
+        return ["soffice", "--headless", "--norestore", "-env:UserInstallation=" + profile_url, "--convert-to", target,
+                "--outdir", outdir] + sources
+
+    def check_template(self, arguments, program=None, wine=None):
+        out = os.path.join(self.work, "checker-out.txt")
+        with open(out, "wb") as stdout:
+            command = ([wine] if wine else []) + [program or self.checker] + arguments
+            code = subprocess.run(command, cwd=self.work, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout,
+                                  stderr=subprocess.STDOUT).returncode
+        with open(out, "rb") as stdout:
+            return code, stdout.read().replace(b"\r\n", b"\n")
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def author(tools, source):
+    """Each writer saves its documents as RTF: returns (writer, document, template path)."""
+    lo, abw, md = (os.path.join(tools.work, name) for name in ("lo", "abw", "md"))
+    for folder in (lo, abw, md):
+        os.makedirs(folder, exist_ok=True)
+    documents = ["letter", "tables"]
+    commands = [tools.soffice("profile-author", "rtf", lo,
+                              [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
+                              [os.path.join(source, "examples", "template.rtf")])]
+    for d in documents:
+        commands.append(["abiword", "--to=rtf", "-o", os.path.join(abw, d + ".rtf"), os.path.join(DOCUMENTS, d + ".abw")])
+        commands.append(["pandoc", "-s", "-o", os.path.join(md, d + ".rtf"), os.path.join(DOCUMENTS, d + ".md")])
+    tools.run_all(commands)
+    made = [(writer, d, os.path.join(folder, d + ".rtf"))
+            for writer, folder in (("libreoffice", lo), ("abiword", abw), ("pandoc", md)) for d in documents]
+    return made + [("libreoffice", "example", os.path.join(lo, "template.rtf"))]
+
+
+def fix(tools, writer, document, template):
+    """--fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    fixed = os.path.join(tools.work, "%s-%s-fixed.rtf" % (writer, document))
+    code, out = tools.check_template(["--fix", template, fixed])
+    check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "--fix:\n" + out.decode("latin-1"))
+    check(b"\nChanges: none\n" not in out, "--fix changed nothing")
+    code, out = tools.check_template([fixed])
+    check(code == 0, "vorrel-check on the fixed template:\n" + out.decode("latin-1"))
+    again = fixed + ".again"
+    code, out = tools.check_template(["--fix", fixed, again])
+    check(code == 0 and b"\nChanges: none\n" in out and read(again) == read(fixed), "a second --fix changed it")
+    return fixed
+
+
+def fill(tools, source, document, fixed):
+    picture = b"PICTURE:logo:" + os.path.join(source, "examples", "logo.png").encode()
+    if document == "example":
+        data = read(os.path.join(source, "examples", "data.txt")).replace(b"examples/logo.png", picture[13:])
+    else:
+        data = b"\r\n".join((LETTER_DATA + [picture]) if document == "letter" else TABLES_DATA) + b"\r\n"
+    data_name = fixed + ".txt"
+    write(data_name, data)
+    report = fixed.replace("-fixed.rtf", "-report.rtf")
+    subprocess.run([tools.vorrel, data_name, fixed, report], check=True)
+    check(os.path.exists(report), "vorrel wrote no report")
+    return report
+
+
+def read_back(tools, reports):
+    """LibreOffice turns every report into a PDF in one run while AbiWord saves each in its own format."""
+    pdf = os.path.join(tools.work, "pdf")
+    os.makedirs(pdf, exist_ok=True)
+    commands = [tools.soffice("profile-read", "pdf", pdf, reports)]
+    commands += [["abiword", "--to=abw", "-o", report[:-4] + ".abw", report] for report in reports]
+    tools.run_all(commands)
+
+
+def normal(line):
+    """A line of text without leading bullets and with single spaces."""
+    return " ".join(re.sub(r"^[^\w#]+", "", line.strip()).split())
+
+
+def libreoffice_view(report):
+    pdf = os.path.join(os.path.dirname(report), "pdf", os.path.basename(report)[:-4] + ".pdf")
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True).stdout.decode()
+    lines = [normal(line) for line in text.splitlines() if normal(line)]
+    images = subprocess.run(["pdfimages", "-list", pdf], check=True, capture_output=True).stdout.decode()
+    return lines, len(images.splitlines()) - 2
+
+
+def abiword_view(report):
+    """The report as AbiWord reads it: paragraphs and table rows in order, the header's and
+    footer's text, and how many pictures it holds."""
+    root = ET.parse(report[:-4] + ".abw").getroot()
+    items, margins = [], {}
+
+    def text(element):
+        return " ".join("".join(element.itertext()).split())
+
+    def walk(element, into):
+        for child in element:
+            tag = child.tag.replace(ABIWORD_NS, "")
+            if tag == "table":
+                rows = {}
+                for cell in child.findall(ABIWORD_NS + "cell"):
+                    props = dict(p.strip().split(":", 1) for p in cell.get("props", "").split(";") if ":" in p)
+                    rows.setdefault(int(props["top-attach"]), []).append((int(props["left-attach"]), text(cell)))
+                into += [("row", [t for _, t in sorted(cells)]) for _, cells in sorted(rows.items())]
+            elif tag == "p":
+                into.append(("p", text(child)))
+            elif tag == "section" and child.get("type") in ("header", "footer"):
+                margins[child.get("type")] = text(child)
+            elif tag == "section":
+                walk(child, into)
+
+    walk(root, items)
+    pictures = sum(1 for element in root.iter() if element.tag == ABIWORD_NS + "image")
+    return items, margins, pictures
+
+
+def check_rows(items, rows, what):
+    """Each row once, and the rows of one table next to each other with no paragraph between."""
+    sequence = [value for kind, value in items if kind == "row"]
+    for row in rows:
+        check(sequence.count(row) == 1, "%s: row %s is there %d times" % (what, row, sequence.count(row)))
+    at = items.index(("row", rows[0]))
+    check(items[at:at + len(rows)] == [("row", row) for row in rows], "%s: rows apart: %s" % (what, items))
+
+
+def check_report(writer, document, report):
+    lines, images = libreoffice_view(report)
+    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "example": EXAMPLE_LINES}[document]
+    check(lines == expected, "LibreOffice reads:\n  " + "\n  ".join(lines))
+    check(images == (0 if document == "tables" else 1), "LibreOffice shows %d pictures" % images)
+
+    items, margins, pictures = abiword_view(report)
+    check(pictures == (0 if document == "tables" else 1), "AbiWord shows %d pictures" % pictures)
+    shown = [normal(value) for kind, value in items if kind == "p" and normal(value)]
+    if document == "letter":
+        body = [line for line in expected if line not in ("Ref 2024-117", "Footer for Harbour Ltd")]
+        check(shown == body, "AbiWord reads:\n  " + "\n  ".join(shown))
+        if writer != "pandoc":
+            check(margins == {"header": "Ref 2024-117", "footer": "Footer for Harbour Ltd"}, "AbiWord: %s" % margins)
+    elif document == "tables":
+        for name, rows in TABLE_ROWS.items():
+            check_rows(items, rows, "AbiWord, table " + name)
+    else:
+        check_rows(items, EXAMPLE_ROWS, "AbiWord, the example's table")
+    check(not any("#" in str(value) for _, value in items), "AbiWord: a marker is left: %s" % items)
+
+
+def run_native(tools, source):
+    cases = []
+    for writer, document, template in author(tools, source):
+        fixed = fix(tools, writer, document, template)
+        cases.append((writer, document, fill(tools, source, document, fixed)))
+    read_back(tools, [report for _, _, report in cases])
+    failures = 0
+    for writer, document, report in cases:
+        try:
+            check_report(writer, document, report)
+            print("ok   %s %s" % (writer, document))
+        except Failure as failure:
+            failures += 1
+            print("FAIL %s %s: %s" % (writer, document, failure))
+    return failures
+
+
+def run_wine(tools, options):
+    """vorrel-check.exe --fix under Wine writes what the native vorrel-check writes."""
+    if not options.native_checker or not os.path.exists(options.native_checker):
+        print("skipped: no native vorrel-check to compare with")
+        return None
+    lo = os.path.join(tools.work, "lo")
+    os.makedirs(lo, exist_ok=True)
+    tools.run_all([tools.soffice("profile-author", "rtf", lo, [os.path.join(DOCUMENTS, "letter.fodt"),
+                                                               os.path.join(DOCUMENTS, "tables.fodt")])])
+    failures = 0
+    for document in ("letter", "tables"):
+        template = os.path.join(lo, document + ".rtf")
+        native, windows = (os.path.join(tools.work, document + name) for name in ("-native.rtf", "-windows.rtf"))
+        native_code, _ = tools.check_template(["--fix", template, native], os.path.abspath(options.native_checker))
+        code, out = tools.check_template(["--fix", os.path.relpath(template, tools.work), os.path.basename(windows)],
+                                         tools.checker, tools.wine)
+        try:
+            check(code == native_code == 0, "exit codes %d and %d:\n%s" % (code, native_code, out.decode("latin-1")))
+            check(read(windows) == read(native), "the fixed templates differ")
+            print("ok   vorrel-check.exe --fix %s" % document)
+        except Failure as failure:
+            failures += 1
+            print("FAIL vorrel-check.exe --fix %s: %s" % (document, failure))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--checker", required=True)
+    parser.add_argument("--vorrel")
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--wine")
+    parser.add_argument("--native-checker")
+    options = parser.parse_args()
+    shutil.rmtree(options.work, ignore_errors=True)
+    os.makedirs(options.work)
+    tools = Tools(options)
+    try:
+        failures = run_wine(tools, options) if options.wine else run_native(tools, os.path.abspath(options.source))
+    except Failure as failure:
+        print("FAIL %s" % failure)
+        return 1
+    if failures is None:
+        return 77
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
