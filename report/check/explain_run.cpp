@@ -190,6 +190,12 @@ void DescribeReport(std::string_view report, RunCheck& run) {
     const std::string where = times == 1 ? "at " : Counted(times, "time") + ", first at ";
     run.remarks.push_back({true, marker.text + " is left unfilled in the report (" + where + Where(marker.at) + ")"});
   }
+  // A split marker stays in the report as the reader sees it, unfilled.
+  for (const SplitMarker& marker : FindSplitMarkers(report, places)) {
+    seen.push_back(marker.text);
+    run.remarks.push_back({true, marker.text + " is left unfilled in the report: it is split there (at " +
+                                     Where(marker.at) + "), so no line can fill it"});
+  }
   if (seen.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
   if (!report.starts_with("{\\rtf")) {

@@ -8,6 +8,7 @@ namespace report::check {
 
 FixStep JoinSplitMarkers(std::string_view rtf) {
   FixStep step;
+  if (!MayHoldSplitMarkers(rtf)) return step;
   const VisibleText shown(rtf);
   for (const SeenMarker& marker : FindSeenSplitMarkers(rtf, shown)) {
     std::string moved;

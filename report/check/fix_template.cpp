@@ -2,6 +2,8 @@
 // at its place in the template as given.
 #include "report/check/fix_template.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "report/check/check_template.h"
@@ -10,11 +12,38 @@
 
 namespace report::check {
 
-FixResult FixTemplate(std::string_view template_name, std::string_view templ, std::string_view fixed_name) {
+namespace {
+
+bool Faulty(const std::vector<Remark>& remarks) {
+  return std::any_of(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
+}
+
+template <typename Parts>
+bool AnyFaulty(const Parts& parts) {
+  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return Faulty(part.remarks); });
+}
+
+}  // namespace
+
+FixResult FixTemplate(std::string_view template_name, std::string templ, std::string_view fixed_name) {
   FixResult result;
   result.template_name = std::string(template_name);
   result.fixed_name = std::string(fixed_name);
-  const Places places(templ);
+  // The template as it stands tells which steps have anything to do: a template that already
+  // fills is read once and handed back as it is. Joined markers may bring tables and pictures
+  // to light, so after a join every step runs.
+  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt);
+  const bool joins = !before.split_markers.empty();
+  const bool tables = joins || AnyFaulty(before.tables);
+  const bool steps[] = {joins, tables, tables || AnyFaulty(before.pictures)};
+  if (std::none_of(std::begin(steps), std::end(steps), [](bool step) { return step; })) {
+    result.check = std::move(before);
+    result.fixed = std::move(templ);
+    return result;
+  }
+
+  const std::string original = templ;
+  const Places places(original);
   // Each step's notes are at offsets of the text it was given; the edits of the steps before
   // lead them back to the template.
   std::vector<std::vector<TextEdit>> done;
@@ -25,15 +54,18 @@ FixResult FixTemplate(std::string_view template_name, std::string_view templ, st
       into.push_back({places.At(static_cast<int64_t>(offset)), note.text});
     }
   };
-  std::string text(templ);
+  std::string text = std::move(templ);
+  size_t index = 0;
   for (FixStep (*step)(std::string_view) : {JoinSplitMarkers, RewriteTables, GivePicturesRuns}) {
+    if (!steps[index++]) continue;
     FixStep made = step(text);
     tell(made.changes, result.changes);
     tell(made.left, result.left);
     if (!made.edits.empty()) text = ApplyEdits(text, made.edits);
     done.push_back(std::move(made.edits));
   }
-  result.check = CheckTemplate(fixed_name, text, std::nullopt, std::nullopt);
+  const bool changed = text != original;
+  result.check = changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt) : std::move(before);
   result.fixed = std::move(text);
   return result;
 }

@@ -25,9 +25,10 @@ struct FixResult {
 };
 
 // Split markers joined, tables rewritten so that vorrel finds their row, picture markers given
-// runs of their own. Only what vorrel-check finds fault with changes: a template that already
+// runs of their own; templ is taken over, so a template that needs nothing is not copied. Only
+// what vorrel-check finds fault with changes: a template that already
 // fills comes back byte for byte, and so does a repaired one. The names only label the result.
-FixResult FixTemplate(std::string_view template_name, std::string_view templ, std::string_view fixed_name);
+FixResult FixTemplate(std::string_view template_name, std::string templ, std::string_view fixed_name);
 
 // True when the repaired template still has a problem, or something was left as it stands.
 bool NeedsAttention(const FixResult& result);

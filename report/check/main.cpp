@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/check/check_template.h"
@@ -59,9 +60,9 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
 }
 
 // Writes the repaired template; FIXED is written as vorrel writes a report, in one step.
-int Fix(const std::string& template_name, const std::string& templ, const std::string& fixed_name, bool json) {
+int Fix(const std::string& template_name, std::string templ, const std::string& fixed_name, bool json) {
   const report::check::FixResult result = report::check::FixTemplate(
-      report::TextFromFileName(template_name), templ, report::TextFromFileName(fixed_name));
+      report::TextFromFileName(template_name), std::move(templ), report::TextFromFileName(fixed_name));
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": its folder is missing, or the file is read-only or held open by another program");
@@ -100,9 +101,9 @@ int Run(const std::vector<std::string>& arguments) {
     return Fail("give a template and, if you like, a data file; see vorrel-check --help");
 
   std::string message;
-  const std::optional<std::string> templ = Read("template", names[0], message);
+  std::optional<std::string> templ = Read("template", names[0], message);
   if (!templ) return Fail(message);
-  if (fix) return Fix(names[0], *templ, names[1], json);
+  if (fix) return Fix(names[0], std::move(*templ), names[1], json);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {
     data_name = report::TextFromFileName(names[1]);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "report/rules/markers.h"
@@ -131,13 +132,18 @@ void VisibleText::Show(char c, size_t source, size_t width) {
 void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
   // CR and LF in the file show nothing; the bytes between them show one for one.
   while (begin < end) {
-    while (begin < end && (rtf[begin] == '\r' || rtf[begin] == '\n')) ++begin;
-    size_t stop = begin;
-    while (stop < end && rtf[stop] != '\r' && rtf[stop] != '\n') ++stop;
-    if (stop == begin) break;
-    runs_.push_back({text_.size(), begin, 1});
-    text_.append(rtf.substr(begin, stop - begin));
-    begin = stop;
+    const std::string_view rest = rtf.substr(begin, end - begin);
+    const void* cr = std::memchr(rest.data(), '\r', rest.size());
+    const void* lf = std::memchr(rest.data(), '\n', rest.size());
+    const auto offset = [&rest](const void* at) {
+      return at == nullptr ? rest.size() : static_cast<size_t>(static_cast<const char*>(at) - rest.data());
+    };
+    const size_t stop = std::min(offset(cr), offset(lf));
+    if (stop > 0) {
+      runs_.push_back({text_.size(), begin, 1});
+      text_.append(rest.substr(0, stop));
+    }
+    begin += stop + 1;
   }
 }
 
@@ -193,6 +199,25 @@ VisibleText::VisibleText(std::string_view rtf) {
   }
 }
 
+bool MayHoldSplitMarkers(std::string_view rtf) {
+  // A visible marker that the file holds in one piece is "#", name bytes and "#" there too;
+  // one that is split has markup (or a line break) after some of its name bytes, or begins
+  // with "#" written as "\'23".
+  for (size_t at = rtf.find("'23"); at != std::string_view::npos; at = rtf.find("'23", at + 3)) {
+    if (at > 0 && rtf[at - 1] == '\\') return true;
+  }
+  for (size_t at = rtf.find('#'); at != std::string_view::npos;) {
+    size_t next = at + 1;
+    while (next < rtf.size() && IsMarkerNameByte(rtf[next])) ++next;
+    if (next == rtf.size()) return false;
+    const char stop = rtf[next];
+    if (stop == '{' || stop == '}' || stop == '\\' || stop == '\r' || stop == '\n') return true;
+    // After a whole marker the search goes on behind it, as the search for markers does.
+    at = rtf.find('#', stop == '#' && next > at + 1 ? next + 1 : next);
+  }
+  return false;
+}
+
 std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown) {
   std::vector<SeenMarker> split;
   for (const MarkerSpan& span : FindMarkerSpans(shown.text())) {
@@ -244,6 +269,7 @@ std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker
 }
 
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
+  if (!MayHoldSplitMarkers(rtf)) return {};
   const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, VisibleText(rtf));
   const std::vector<bool> looks = ChangesLook(rtf, seen);
   std::vector<SplitMarker> split;

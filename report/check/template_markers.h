@@ -68,6 +68,12 @@ struct SeenMarker {
 };
 std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown);
 
+// False when the file can hold no split marker, found without reading it as RTF: every "#" is
+// followed by name bytes and then "#" or a byte that ends a name in the visible text too, and
+// no "#" is written as "\'23". (Writers never write "#" as "\u35".) Example: false for
+// "{\b #NAME#} #" and true for "#NA}{ME#".
+bool MayHoldSplitMarkers(std::string_view rtf);
+
 // True when the look of the text changes within the marker (bold, italic, font, size, colour,
 // ...), false when the split cannot be seen (a new run with the same look, a language or
 // revision mark, a line break in the file). Example: "#NA{\b ME#}" changes it, "#NA}{ME#"
