@@ -6,6 +6,10 @@
 
 namespace report::check {
 
+size_t SplitMarkerCount(std::string_view rtf) {
+  return MayHoldSplitMarkers(rtf) ? FindSeenSplitMarkers(rtf, VisibleText(rtf)).size() : 0;
+}
+
 FixStep JoinSplitMarkers(std::string_view rtf) {
   FixStep step;
   if (!MayHoldSplitMarkers(rtf)) return step;

@@ -1,7 +1,6 @@
 // Picture markers given runs of their own: a marker whose replacement would take more than the
 // marker gets "{" and a word before it and "}" after it, so the cut takes only that run.
 #include <algorithm>
-#include <set>
 
 #include "report/check/explain_layout.h"
 #include "report/check/fix_steps.h"
@@ -9,7 +8,6 @@
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/table_layout.h"
-#include "toolkit/fields.h"
 
 namespace report::check {
 
@@ -24,19 +22,44 @@ FixStep GivePicturesRuns(std::string_view rtf) {
   }
   for (const std::string& name : names) {
     const std::string marker = PictureMarker(name);
-    std::set<int32_t> clean;
-    for (const PictureStretch& stretch : FindPicturePlaces(rtf, name).stretches) {
-      if (PictureCutProblems(rtf, name, stretch, places).empty()) clean.insert(stretch.marker);
-    }
-    const int32_t length = toolkit::Length(marker);
-    for (int32_t p = toolkit::FindText(1, rtf, marker); p != 0; p = toolkit::FindText(p + length, rtf, marker)) {
-      if (clean.contains(p)) continue;
-      const auto at = static_cast<size_t>(p - 1);
-      step.edits.push_back({at, at + marker.size(), std::string(kMarkerRunOpening) + marker + "}"});
+    const std::vector<size_t> plain = FindInPlainText(rtf, marker);
+    const std::vector<PictureStretch> stretches = FindPicturePlaces(rtf, name).stretches;
+    for (const size_t at : plain) {
+      const auto p = static_cast<int32_t>(at) + 1;
+      const auto owner = std::find_if(stretches.begin(), stretches.end(), [p](const PictureStretch& stretch) {
+        return stretch.first <= p && p <= stretch.last;
+      });
+      if (owner != stretches.end()) {
+        if (owner->marker == p && PictureCutProblems(rtf, name, *owner, places).empty()) continue;
+        // A cut that begins at a marker the repair cannot reach (in "\#PICTUREname#", say) takes
+        // this one with it, however it stands.
+        if (owner->marker != p &&
+            !std::binary_search(plain.begin(), plain.end(), static_cast<size_t>(owner->marker - 1))) {
+          continue;
+        }
+      }
+      // Markers of two names may share a "#" ("#PICTUREa#PICTUREab#"): the first one taken wins.
+      const TextEdit edit{at, at + marker.size(), std::string(kMarkerRunOpening) + marker + "}"};
+      if (Overlaps(step.edits, edit)) continue;
+      step.edits.push_back(edit);
       step.changes.push_back({at, "picture " + name + ": the marker has a run of its own now"});
     }
   }
-  return step;
+  // A run put around a marker whose "#" a neighbouring "#name" shares would split that one.
+  const size_t split = SplitMarkerCount(rtf);
+  if (step.edits.empty() || SplitMarkerCount(ApplyEdits(rtf, step.edits)) <= split) return step;
+  FixStep kept;
+  for (size_t i = 0; i < step.edits.size(); ++i) {
+    if (SplitMarkerCount(ApplyEdits(rtf, {step.edits[i]})) > split) {
+      const TextEdit& edit = step.edits[i];
+      kept.left.push_back({edit.begin, std::string(rtf.substr(edit.begin, edit.end - edit.begin)) +
+                                           ": a run of its own would split the marker text beside it"});
+      continue;
+    }
+    kept.edits.push_back(step.edits[i]);
+    kept.changes.push_back(step.changes[i]);
+  }
+  return kept;
 }
 
 }  // namespace report::check

@@ -23,6 +23,10 @@ struct FixStep {
   std::vector<StepNote> left;  // what needs fixing but is left as it stands, and why
 };
 
+// How many split markers the text holds: a rewrite that makes one more is not made, since the
+// marker it would break could not be joined again without undoing it.
+size_t SplitMarkerCount(std::string_view rtf);
+
 // Each split marker in one piece where its first character stands, with the markup that
 // interrupted it moved on to just after it; "\'hh" (and "\uN" with such a fallback) inside a
 // marker becomes its byte.

@@ -34,9 +34,11 @@ bool HoldsItemMarker(std::string_view rtf) {
 void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, size_t length,
                   std::vector<TextEdit>& edits) {
   edits.push_back({at, at + length, ""});
+  // A marker that does not show (in a group that holds no text) is in no paragraph.
   const size_t first = shown.IndexAt(at);
   const size_t after = first + length;
   const std::string& text = shown.text();
+  if (after > text.size() || shown.SourceOf(first) != at || shown.SourceOf(after - 1) != at + length - 1) return;
   if (first > 0 && text[first - 1] != '\n') return;
   if (after >= text.size() || text[after] != '\n') return;
   const size_t par = shown.SourceOf(after);
@@ -47,21 +49,20 @@ void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, siz
   }
 }
 
-bool Overlaps(const std::vector<TextEdit>& edits, const std::vector<TextEdit>& more) {
-  return std::any_of(more.begin(), more.end(), [&edits](const TextEdit& a) {
-    return std::any_of(edits.begin(), edits.end(), [&a](const TextEdit& b) {
-      return a.begin < std::max(b.end, b.begin + 1) && b.begin < std::max(a.end, a.begin + 1);
-    });
-  });
-}
-
 // The edits that rewrite the table name, or why there are none.
 std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
                                                 StepNote& why) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
-  const size_t start_at = rtf.find(start);
-  const size_t end_at = start_at == std::string_view::npos ? start_at : rtf.find(end, start_at + start.size());
+  const std::vector<size_t> starts = FindInPlainText(rtf, start);
+  const size_t start_at = starts.empty() ? std::string_view::npos : starts.front();
+  size_t end_at = std::string_view::npos;
+  for (const size_t at : FindInPlainText(rtf, end)) {
+    if (start_at != std::string_view::npos && at > start_at) {
+      end_at = at;
+      break;
+    }
+  }
   why.offset = start_at == std::string_view::npos ? 0 : start_at;
   if (end_at == std::string_view::npos) {
     why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
@@ -83,6 +84,10 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     return std::nullopt;
   }
   const TableRow& row = rows.front();
+  if (rtf.substr(0, row.begin).ends_with(std::string(kRowStart) + "}")) {
+    why.text = "table " + std::string(name) + ": its row is already the row another table repeats";
+    return std::nullopt;
+  }
   std::vector<TextEdit> edits;
   RemoveMarker(rtf, shown, start_at, start.size(), edits);
   edits.push_back({row.begin, row.begin, std::string(kMarkerRunOpening) + start + std::string(kRowStart) + "}"});
@@ -99,6 +104,7 @@ FixStep RewriteTables(std::string_view rtf) {
   const Places places(rtf);
   const std::vector<FoundMarker> markers = FindMarkers(rtf, places);
   std::optional<VisibleText> shown;
+  const size_t split = SplitMarkerCount(rtf);
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
     if (!HasProblem(table.remarks)) continue;
     if (!shown) shown.emplace(rtf);
@@ -111,7 +117,13 @@ FixStep RewriteTables(std::string_view rtf) {
     // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
     const std::string rewritten = ApplyEdits(rtf, *edits);
     const Places rewritten_places(rewritten);
-    if (Overlaps(step.edits, *edits) || HasProblem(CheckTable(rewritten, table.name, rewritten_places).remarks)) {
+    if (std::any_of(edits->begin(), edits->end(),
+                    [&step](const TextEdit& edit) { return Overlaps(step.edits, edit); })) {
+      step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
+      continue;
+    }
+    if (HasProblem(CheckTable(rewritten, table.name, rewritten_places).remarks) ||
+        SplitMarkerCount(rewritten) > split) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;
     }

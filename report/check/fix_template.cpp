@@ -14,6 +14,9 @@ namespace report::check {
 
 namespace {
 
+// Rounds of the three steps; real templates need one, and one more finds nothing to do.
+constexpr int kMostRounds = 4;
+
 bool Faulty(const std::vector<Remark>& remarks) {
   return std::any_of(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
 }
@@ -54,15 +57,26 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
       into.push_back({places.At(static_cast<int64_t>(offset)), note.text});
     }
   };
+  // A step can give an earlier one something to do (a picture marker given a run of its own
+  // can let a table be rewritten), so the steps run again while they change the text. What
+  // is left is what the last round left.
   std::string text = std::move(templ);
-  size_t index = 0;
-  for (FixStep (*step)(std::string_view) : {JoinSplitMarkers, RewriteTables, GivePicturesRuns}) {
-    if (!steps[index++]) continue;
-    FixStep made = step(text);
-    tell(made.changes, result.changes);
-    tell(made.left, result.left);
-    if (!made.edits.empty()) text = ApplyEdits(text, made.edits);
-    done.push_back(std::move(made.edits));
+  for (int round = 0; round < kMostRounds; ++round) {
+    bool changed = false;
+    result.left.clear();
+    size_t index = 0;
+    for (FixStep (*step)(std::string_view) : {JoinSplitMarkers, RewriteTables, GivePicturesRuns}) {
+      if (round == 0 && !steps[index++]) continue;
+      FixStep made = step(text);
+      tell(made.changes, result.changes);
+      tell(made.left, result.left);
+      if (!made.edits.empty()) {
+        text = ApplyEdits(text, made.edits);
+        changed = true;
+      }
+      done.push_back(std::move(made.edits));
+    }
+    if (!changed) break;
   }
   const bool changed = text != original;
   result.check = changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt) : std::move(before);

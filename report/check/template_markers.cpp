@@ -232,6 +232,19 @@ std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const Visible
   return split;
 }
 
+std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker) {
+  std::vector<size_t> found;
+  RtfLexer lexer(rtf);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+    if (token.kind != RtfKind::kText) continue;
+    const std::string_view text = rtf.substr(token.begin, token.end - token.begin);
+    for (size_t at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + marker.size())) {
+      found.push_back(token.begin + at);
+    }
+  }
+  return found;
+}
+
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
   std::vector<FoundMarker> markers;
   for (const MarkerSpan& span : FindMarkerSpans(text)) {

@@ -80,6 +80,11 @@ bool MayHoldSplitMarkers(std::string_view rtf);
 // and "#NA\lang1031 ME#" do not.
 std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers);
 
+// Where marker stands in the file's plain text, 0-based, left to right: never inside a control
+// word or symbol (as in "\#"), nor in the data of "\binN". Example: in "a #X# \#X# #X#" for
+// "#X#" the offsets 2 and 11.
+std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker);
+
 // Every "#NAME#" in text, left to right, named by what fills it. A marker's name holds
 // letters, digits, "_", "-", "." and bytes from 128 up.
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places);

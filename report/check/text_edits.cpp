@@ -30,6 +30,13 @@ std::string ApplyEdits(std::string_view text, std::vector<TextEdit> edits) {
   return out;
 }
 
+bool Overlaps(const std::vector<TextEdit>& edits, const TextEdit& edit) {
+  // An insertion counts as the one byte it stands before.
+  const auto last = [](const TextEdit& e) { return std::max(e.end, e.begin + 1); };
+  return std::any_of(edits.begin(), edits.end(),
+                     [&](const TextEdit& other) { return edit.begin < last(other) && other.begin < last(edit); });
+}
+
 size_t OffsetBefore(const std::vector<TextEdit>& edits, size_t offset) {
   std::vector<TextEdit> sorted = edits;
   Sort(sorted);

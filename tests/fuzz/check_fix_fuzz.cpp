@@ -1,0 +1,31 @@
+// Fuzz target: vorrel-check's repair on any template, which must end, keep or balance the
+// template's groups as it found them, and leave its own result as it is.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "report/check/fix_template.h"
+#include "report/rtf_balance.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+using fuzz::Check;
+
+// Input: the template, whole.
+void FuzzOne(fuzz::Input& input) {
+  const std::string templ = input.Text();
+  const report::check::FixResult fixed = report::check::FixTemplate("t.rtf", templ, "f.rtf");
+  if (fuzz::AllocationBound::Reached()) return;
+  // Joining moves markup but keeps it; rewriting a table or a picture adds whole groups only.
+  Check(report::OpenRtfGroups(fixed.fixed) == report::OpenRtfGroups(templ), "the repair keeps the groups as they were");
+  if (fixed.changes.empty()) Check(fixed.fixed == templ, "no change, the same bytes");
+  fuzz::AllocationBound::Renew();
+  const report::check::FixResult again = report::check::FixTemplate("f.rtf", fixed.fixed, "g.rtf");
+  if (fuzz::AllocationBound::Reached()) return;
+  Check(again.fixed == fixed.fixed, "a repaired template needs no further repair");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunOne(data, size, FuzzOne); }
