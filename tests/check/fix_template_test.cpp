@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,6 @@
 
 namespace report::check {
 namespace {
-
-namespace fs = std::filesystem;
 
 size_t Count(const std::string& text, const std::string& piece) {
   size_t count = 0;
@@ -143,9 +139,8 @@ TEST(FixTemplate, RewrittenTablesRepeatWholeRowsOnce) {
 }
 
 TEST(FixTemplate, PicturesTakeOnlyTheirRun) {
-  const fs::path folder = testing_support::UniqueFolder("vorrel_fix_picture_");
-  const std::string png = (folder / "logo.png").string();
-  std::ofstream(png, std::ios::binary) << "\x89PNG";
+  const testing_support::ScratchFolder folder("vorrel-fix-picture-");
+  const std::string png = folder.Put("logo.png", "\x89PNG");
   const std::string templates[] = {
       "{\\rtf1 \\pard{\\f0\\fs24{\\*\\listtag0}#PICTURElogo#}{\\f0 \\par}\\pard{\\f0 End.}}",  // AbiWord
       "{\\rtf1 {\\pard \\ql \\f0 \\sa180 #PICTURElogo#\\par}\n{\\pard \\ql End.\\par}\n}",     // pandoc
@@ -162,7 +157,6 @@ TEST(FixTemplate, PicturesTakeOnlyTheirRun) {
     EXPECT_EQ(Count(report, "End.") + Count(report, "Logo: ") + Count(report, " (ours)"),
               Count(templ, "End.") + Count(templ, "Logo: ") + Count(templ, " (ours)"));
   }
-  fs::remove_all(folder);
 }
 
 TEST(FixTemplate, LeavesATableWhoseRowIsNotClear) {
