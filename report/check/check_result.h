@@ -123,4 +123,7 @@ struct CheckResult {
 // How many problems the result holds; 0 means nothing needs attention.
 int32_t ProblemCount(const CheckResult& result);
 
+// How many of the remarks are problems.
+int32_t ProblemCount(const std::vector<Remark>& remarks);
+
 }  // namespace report::check

@@ -11,12 +11,6 @@
 namespace report::check {
 namespace {
 
-int32_t Problems(const std::vector<Remark>& remarks) {
-  int32_t count = 0;
-  for (const Remark& remark : remarks) count += remark.problem ? 1 : 0;
-  return count;
-}
-
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
 std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
@@ -37,13 +31,19 @@ std::string LacksTableLayout(std::string_view templ, const std::vector<TableChec
 
 }  // namespace
 
+int32_t ProblemCount(const std::vector<Remark>& remarks) {
+  int32_t count = 0;
+  for (const Remark& remark : remarks) count += remark.problem ? 1 : 0;
+  return count;
+}
+
 int32_t ProblemCount(const CheckResult& result) {
-  int32_t count = Problems(result.remarks) + static_cast<int32_t>(result.split_markers.size());
-  for (const TableCheck& table : result.tables) count += Problems(table.remarks);
-  for (const PictureCheck& picture : result.pictures) count += Problems(picture.remarks);
+  int32_t count = ProblemCount(result.remarks) + static_cast<int32_t>(result.split_markers.size());
+  for (const TableCheck& table : result.tables) count += ProblemCount(table.remarks);
+  for (const PictureCheck& picture : result.pictures) count += ProblemCount(picture.remarks);
   if (result.run) {
-    count += Problems(result.run->remarks);
-    for (const LineCheck& line : result.run->lines) count += Problems(line.remarks);
+    count += ProblemCount(result.run->remarks);
+    for (const LineCheck& line : result.run->lines) count += ProblemCount(line.remarks);
   }
   return count;
 }

@@ -16,10 +16,6 @@
 namespace report::check {
 namespace {
 
-bool HasProblem(const std::vector<Remark>& remarks) {
-  return std::any_of(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
-}
-
 bool HoldsItemMarker(std::string_view rtf) {
   const VisibleText shown(rtf);
   const std::vector<MarkerSpan> spans = FindMarkerSpans(shown.text());
@@ -38,13 +34,12 @@ void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, siz
   const size_t first = shown.IndexAt(at);
   const size_t after = first + length;
   const std::string& text = shown.text();
-  if (after > text.size() || shown.SourceOf(first) != at || shown.SourceOf(after - 1) != at + length - 1) return;
-  if (first > 0 && text[first - 1] != '\n') return;
-  if (after >= text.size() || text[after] != '\n') return;
+  if (after >= text.size() || shown.SourceOf(first) != at || shown.SourceOf(after - 1) != at + length - 1) return;
+  if ((first > 0 && text[first - 1] != '\n') || text[after] != '\n') return;
   const size_t par = shown.SourceOf(after);
   const size_t width = shown.SourceLength(after);
   const std::string_view word = rtf.substr(par, width);
-  if (word == "\\par" || word == "\\par " || word == "\\par\r" || word == "\\par\n") {
+  if (word == "\\par" || word == "\\par ") {
     edits.push_back({par, par + width, ""});
   }
 }
@@ -106,7 +101,7 @@ FixStep RewriteTables(std::string_view rtf) {
   std::optional<VisibleText> shown;
   const size_t split = SplitMarkerCount(rtf);
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
-    if (!HasProblem(table.remarks)) continue;
+    if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
     StepNote note;
     const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, note);
@@ -122,7 +117,7 @@ FixStep RewriteTables(std::string_view rtf) {
       step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
       continue;
     }
-    if (HasProblem(CheckTable(rewritten, table.name, rewritten_places).remarks) ||
+    if (ProblemCount(CheckTable(rewritten, table.name, rewritten_places).remarks) > 0 ||
         SplitMarkerCount(rewritten) > split) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;

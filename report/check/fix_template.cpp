@@ -17,13 +17,9 @@ namespace {
 // Rounds of the three steps; real templates need one, and one more finds nothing to do.
 constexpr int kMostRounds = 4;
 
-bool Faulty(const std::vector<Remark>& remarks) {
-  return std::any_of(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
-}
-
 template <typename Parts>
 bool AnyFaulty(const Parts& parts) {
-  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return Faulty(part.remarks); });
+  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return ProblemCount(part.remarks) > 0; });
 }
 
 }  // namespace
