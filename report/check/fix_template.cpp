@@ -14,6 +14,8 @@ namespace report::check {
 
 namespace {
 
+FixStep (*const kSteps[])(std::string_view) = {JoinSplitMarkers, RewriteTables, GivePicturesRuns};
+
 // Rounds of the three steps; real templates need one, and one more finds nothing to do.
 constexpr int kMostRounds = 4;
 
@@ -34,8 +36,8 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt);
   const bool joins = !before.split_markers.empty();
   const bool tables = joins || AnyFaulty(before.tables);
-  const bool steps[] = {joins, tables, tables || AnyFaulty(before.pictures)};
-  if (std::none_of(std::begin(steps), std::end(steps), [](bool step) { return step; })) {
+  const bool wanted[std::size(kSteps)] = {joins, tables, tables || AnyFaulty(before.pictures)};
+  if (std::none_of(std::begin(wanted), std::end(wanted), [](bool step) { return step; })) {
     result.check = std::move(before);
     result.fixed = std::move(templ);
     return result;
@@ -60,10 +62,9 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   for (int round = 0; round < kMostRounds; ++round) {
     bool changed = false;
     result.left.clear();
-    size_t index = 0;
-    for (FixStep (*step)(std::string_view) : {JoinSplitMarkers, RewriteTables, GivePicturesRuns}) {
-      if (round == 0 && !steps[index++]) continue;
-      FixStep made = step(text);
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+      if (round == 0 && !wanted[i]) continue;
+      FixStep made = kSteps[i](text);
       tell(made.changes, result.changes);
       tell(made.left, result.left);
       if (!made.edits.empty()) {
