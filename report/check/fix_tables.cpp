@@ -59,6 +59,10 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     }
   }
   why.offset = start_at == std::string_view::npos ? 0 : start_at;
+  if (start_at == std::string_view::npos) {
+    why.text = "table " + std::string(name) + ": no start marker " + start;
+    return std::nullopt;
+  }
   if (end_at == std::string_view::npos) {
     why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
     return std::nullopt;
