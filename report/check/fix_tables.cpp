@@ -50,19 +50,16 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
   const std::vector<size_t> starts = FindInPlainText(rtf, start);
-  const size_t start_at = starts.empty() ? std::string_view::npos : starts.front();
-  size_t end_at = std::string_view::npos;
-  for (const size_t at : FindInPlainText(rtf, end)) {
-    if (start_at != std::string_view::npos && at > start_at) {
-      end_at = at;
-      break;
-    }
-  }
-  why.offset = start_at == std::string_view::npos ? 0 : start_at;
-  if (start_at == std::string_view::npos) {
+  const std::vector<size_t> ends = FindInPlainText(rtf, end);
+  if (starts.empty()) {
+    why.offset = ends.empty() ? 0 : ends.front();
     why.text = "table " + std::string(name) + ": no start marker " + start;
     return std::nullopt;
   }
+  const size_t start_at = starts.front();
+  const auto after_start = std::upper_bound(ends.begin(), ends.end(), start_at);
+  const size_t end_at = after_start == ends.end() ? std::string_view::npos : *after_start;
+  why.offset = start_at;
   if (end_at == std::string_view::npos) {
     why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
     return std::nullopt;
