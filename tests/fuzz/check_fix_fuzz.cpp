@@ -1,5 +1,5 @@
-// Fuzz target: vorrel-check's repair on any template, which must end, keep or balance the
-// template's groups as it found them, and leave its own result as it is.
+// Fuzz target: vorrel-check's repair on any template, which must end, keep the template's groups
+// as it found them, and leave its own result as it is when it left nothing that needs attention.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,10 +20,13 @@ void FuzzOne(fuzz::Input& input) {
   // Joining moves markup but keeps it; rewriting a table or a picture adds whole groups only.
   Check(report::OpenRtfGroups(fixed.fixed) == report::OpenRtfGroups(templ), "the repair keeps the groups as they were");
   if (fixed.changes.empty()) Check(fixed.fixed == templ, "no change, the same bytes");
+  // A template the repair could not mend whole may give a second run more to do.
   fuzz::AllocationBound::Renew();
   const report::check::FixResult again = report::check::FixTemplate("f.rtf", fixed.fixed, "g.rtf");
   if (fuzz::AllocationBound::Reached()) return;
-  Check(again.fixed == fixed.fixed, "a repaired template needs no further repair");
+  Check(report::OpenRtfGroups(again.fixed) == report::OpenRtfGroups(templ), "a second repair keeps the groups too");
+  if (!report::check::NeedsAttention(fixed))
+    Check(again.fixed == fixed.fixed, "a repaired template needs no further repair");
 }
 
 }  // namespace
