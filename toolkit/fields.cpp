@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -18,26 +19,67 @@ std::string MakeText(std::string_view piece) {
   return std::string(piece);
 }
 
-// Where a text's matches start: the first few held in place, since most texts have few.
-class MatchList {
+// Where the first few matches of a text start, enough for the usual replacement of a
+// field marker or two; a replacement with more matches is done without their positions.
+class FewMatches {
  public:
-  void Add(std::size_t at) {
-    if (size_ < few_.size()) {
-      few_[size_] = at;
-    } else {
-      if (size_ == few_.size()) many_.assign(few_.begin(), few_.end());
-      many_.push_back(at);
-    }
-    ++size_;
-  }
+  static constexpr std::size_t kCapacity = 16;
+  void Add(std::size_t at) { at_[size_++] = at; }
   std::size_t size() const { return size_; }
-  std::size_t operator[](std::size_t i) const { return size_ <= few_.size() ? few_[i] : many_[i]; }
+  std::size_t operator[](std::size_t i) const { return at_[i]; }
 
  private:
-  std::array<std::size_t, 16> few_{};
-  std::vector<std::size_t> many_;
+  std::array<std::size_t, kCapacity> at_{};
   std::size_t size_ = 0;
 };
+
+// How many occurrences (left to right, without overlap, from position at on) a replacement
+// that grows the text by growth bytes each may have before the result passes kMaxTextLength.
+std::size_t MostGrowingMatches(std::size_t text_size, std::size_t growth) {
+  if (growth == 0) return std::numeric_limits<std::size_t>::max();
+  return (kMaxTextLength - std::min(text_size, kMaxTextLength)) / growth;
+}
+
+// The occurrences of pattern in text from at on, counted no further than limit + 1, so a
+// text that cannot take the replacement is given up on as soon as that is known. The
+// first few positions go to few.
+std::size_t CountMatches(std::string_view text, std::string_view pattern, std::size_t at, std::size_t limit,
+                         FewMatches* few = nullptr) {
+  std::size_t count = 0;
+  for (; at != std::string_view::npos && count <= limit; at = text.find(pattern, at + pattern.size())) {
+    if (few != nullptr && count < FewMatches::kCapacity) few->Add(at);
+    ++count;
+  }
+  return count;
+}
+
+// Appends text to out with every occurrence of pattern from at on replaced, reading text
+// from its start; out must have room for the result.
+void AppendReplaced(std::string& out, std::string_view text, std::string_view pattern, std::string_view replacement,
+                    std::size_t at) {
+  std::size_t from = 0;
+  for (; at != std::string_view::npos; at = text.find(pattern, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(replacement);
+    from = at + pattern.size();
+  }
+  out.append(text.substr(from));
+}
+
+// The length of text with count occurrences of pattern replaced; std::bad_alloc when that
+// would pass kMaxTextLength.
+std::size_t ReplacedLength(std::size_t text_size, std::size_t count, std::size_t pattern_size,
+                           std::size_t replacement_size) {
+  std::size_t length;
+  if (replacement_size < pattern_size) {
+    length = text_size - count * (pattern_size - replacement_size);
+  } else {
+    if (count > MostGrowingMatches(text_size, replacement_size - pattern_size)) throw std::bad_alloc();
+    length = text_size + count * (replacement_size - pattern_size);
+  }
+  if (length > kMaxTextLength) throw std::bad_alloc();
+  return length;
+}
 
 // string_view::rfind, but looking at the pattern's first byte before comparing the rest:
 // rfind calls a comparison at every position, which made backward searches slow.
@@ -166,34 +208,15 @@ int32_t FindText(int32_t start, std::string_view text, std::string_view pattern)
 
 std::string ReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return MakeText(text);
-  std::size_t count = 0;
-  for (std::size_t at = text.find(pattern); at != std::string_view::npos;
-       at = text.find(pattern, at + pattern.size())) {
-    ++count;
-  }
-  if (count == 0) return MakeText(text);
-
-  // Work out the final length without overflow before asking for the buffer.
-  std::size_t length;
-  if (replacement.size() >= pattern.size()) {
-    const std::size_t growth = replacement.size() - pattern.size();
-    const std::size_t room = kMaxTextLength - std::min(text.size(), kMaxTextLength);
-    if (growth != 0 && count > room / growth) throw std::bad_alloc();
-    length = text.size() + count * growth;
-  } else {
-    length = text.size() - count * (pattern.size() - replacement.size());
-  }
-  if (length > kMaxTextLength) throw std::bad_alloc();
-
+  const std::size_t first = text.find(pattern);
+  if (first == std::string_view::npos) return MakeText(text);
+  const std::size_t limit = replacement.size() > pattern.size()
+                                ? MostGrowingMatches(text.size(), replacement.size() - pattern.size())
+                                : std::numeric_limits<std::size_t>::max();
+  const std::size_t count = CountMatches(text, pattern, first, limit);
   std::string result;
-  result.reserve(length);
-  std::size_t from = 0;
-  for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, from)) {
-    result.append(text.substr(from, at - from));
-    result.append(replacement);
-    from = at + pattern.size();
-  }
-  result.append(text.substr(from));
+  result.reserve(ReplacedLength(text.size(), count, pattern.size(), replacement.size()));
+  AppendReplaced(result, text, pattern, replacement, first);
   return result;
 }
 
@@ -210,10 +233,10 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
   replacement = Detached(replacement, text, own_replacement);
   const std::size_t p = pattern.size();
   const std::size_t r = replacement.size();
-  char* const data = text.data();
 
   if (r <= p) {
     // Shrinking: bytes move towards the start, each written behind where the search reads.
+    char* const data = text.data();
     std::size_t read = at;
     std::size_t write = at;
     int32_t count = 0;
@@ -231,28 +254,60 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
     return count;
   }
 
-  // Growing: the matches are found first, then the text is widened and filled from its end,
-  // each byte written after the bytes it would overwrite have been moved.
-  MatchList matches;
-  for (; at != std::string::npos; at = text.find(pattern, at + p)) matches.Add(at);
-  const std::size_t growth = r - p;
-  const std::size_t room = kMaxTextLength - std::min(text.size(), kMaxTextLength);
-  if (matches.size() > room / growth) throw std::bad_alloc();
+  // Growing. The matches are counted first, so that a result that would pass the cap fails
+  // here, having allocated nothing; the text is then widened and filled from one end.
+  FewMatches few;
+  const std::size_t count = CountMatches(text, pattern, at, MostGrowingMatches(text.size(), r - p), &few);
   const std::size_t old_size = text.size();
-  text.resize(old_size + matches.size() * growth);
-  char* const out = text.data();
-  std::size_t source_end = old_size;
-  std::size_t write_end = text.size();
-  for (std::size_t i = matches.size(); i-- > 0;) {
-    const std::size_t after = matches[i] + p;
-    const std::size_t tail = source_end - after;
-    std::memmove(out + write_end - tail, out + after, tail);
-    write_end -= tail;
-    std::memcpy(out + write_end - r, replacement.data(), r);
-    write_end -= r;
-    source_end = matches[i];
+  const std::size_t new_size = ReplacedLength(old_size, count, p, r);
+  if (new_size > text.capacity()) {
+    // A new buffer, with room to spare so that a text that grows line after line is not
+    // copied every time; without that much memory, just the room it needs.
+    std::string grown;
+    try {
+      const std::size_t roomy = text.capacity() > kMaxTextLength / 2 ? kMaxTextLength : 2 * text.capacity();
+      grown.reserve(std::max(new_size, roomy));
+    } catch (const std::bad_alloc&) {
+      grown.reserve(new_size);
+    }
+    AppendReplaced(grown, text, pattern, replacement, at);
+    text.swap(grown);
+    return static_cast<int32_t>(count);
   }
-  return static_cast<int32_t>(matches.size());
+
+  const std::size_t growth = new_size - old_size;
+  text.resize(new_size);  // within the capacity: nothing is allocated or moved
+  char* const data = text.data();
+  if (count <= FewMatches::kCapacity) {
+    // From the end: each byte is written after the bytes it would overwrite have been moved.
+    std::size_t source_end = old_size;
+    std::size_t write_end = new_size;
+    for (std::size_t i = count; i-- > 0;) {
+      const std::size_t after = few[i] + p;
+      const std::size_t tail = source_end - after;
+      std::memmove(data + write_end - tail, data + after, tail);
+      write_end -= tail;
+      std::memcpy(data + write_end - r, replacement.data(), r);
+      write_end -= r;
+      source_end = few[i];
+    }
+    return static_cast<int32_t>(count);
+  }
+  // Too many matches to keep: the text moves to the end of the buffer and is filled from the
+  // front, each write landing before the bytes still to be read.
+  std::memmove(data + growth, data, old_size);
+  const std::string_view moved(data + growth, old_size);
+  std::size_t write = 0;
+  std::size_t from = 0;
+  for (at = moved.find(pattern); at != std::string_view::npos; at = moved.find(pattern, from)) {
+    std::memmove(data + write, moved.data() + from, at - from);
+    write += at - from;
+    std::memcpy(data + write, replacement.data(), r);
+    write += r;
+    from = at + p;
+  }
+  std::memmove(data + write, moved.data() + from, old_size - from);
+  return static_cast<int32_t>(count);
 }
 
 std::string Substring(std::string_view text, int32_t start, int32_t count) {

@@ -119,8 +119,8 @@ TEST(ExhaustedMemory, ToolkitFieldFunctionsGiveTheWholeResultOrThrow) {
   ExpectCompleteOrThrown<std::string>([] { return toolkit::TrimSpaces(kLongText); });
 }
 
-// In place, the text is whole or as it was. Twenty matches are more than the matches
-// list holds without allocating.
+// In place, the text is whole or as it was. Twenty matches are more than the replacement
+// keeps the positions of.
 TEST(ExhaustedMemory, ReplaceAllInPlaceLeavesTheTextWholeOrAsItWas) {
   struct Case {
     std::string text;
@@ -146,6 +146,23 @@ TEST(ExhaustedMemory, ReplaceAllInPlaceLeavesTheTextWholeOrAsItWas) {
         [&](const Outcome<std::string>& outcome) {
           ExpectOneOf(outcome, {c.text, complete});
         });
+  }
+}
+
+// A replacement whose result would pass 2^31-1 bytes fails before it asks for any memory:
+// a million matches growing by 4 KiB each, on a text whose room would take them, or not.
+TEST(ExhaustedMemory, AReplacementPastTheCapAllocatesNothing) {
+  const std::string original(1 << 20, 'a');
+  const std::string replacement(4096, 'b');
+  std::string roomy = original;
+  roomy.reserve(2 * original.size());
+  std::string tight = original;
+  for (std::string* text : {&roomy, &tight}) {
+    fault::FailAllocation(0);
+    EXPECT_THROW(toolkit::ReplaceAllInPlace(*text, "a", replacement), std::bad_alloc);
+    EXPECT_THROW(toolkit::ReplaceAll(*text, "a", replacement), std::bad_alloc);
+    EXPECT_EQ(fault::Allocations(), 0u);
+    EXPECT_EQ(*text, original);
   }
 }
 

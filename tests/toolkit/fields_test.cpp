@@ -216,6 +216,29 @@ TEST(ReplaceAll, ManyOccurrencesInALargeText) {
   EXPECT_EQ(grown, text);
 }
 
+// Growing in place takes one of three ways: a new buffer when the text has no room, and
+// within its room from the end (a few matches) or from the front (many); each gives
+// ReplaceAll's result.
+TEST(ReplaceAllInPlace, GrowsTheSameWithAndWithoutRoom) {
+  for (const int matches : {1, 16, 17, 5000}) {
+    std::string text = "head ";
+    for (int i = 0; i < matches; ++i) text += "#p# and #pp ";
+    const std::string expected = ReplaceAll(text, "#p#", "<picture>");
+    for (const bool room : {false, true}) {
+      SCOPED_TRACE(testing::Message() << matches << " matches, " << (room ? "with" : "without") << " room");
+      std::string in_place = text;
+      in_place.shrink_to_fit();
+      if (room) in_place.reserve(expected.size() + 100);
+      const char* const buffer = in_place.data();
+      EXPECT_EQ(ReplaceAllInPlace(in_place, "#p#", "<picture>"), matches);
+      EXPECT_EQ(in_place, expected);
+      if (room) {
+        EXPECT_EQ(in_place.data(), buffer) << "the text's own buffer is used";
+      }
+    }
+  }
+}
+
 // Positions are 32-bit: a result beyond 2^31-1 bytes is refused as exhausted
 // memory before any buffer is asked for.
 TEST(ReplaceAll, ResultTooLongThrowsBadAlloc) {
