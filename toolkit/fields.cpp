@@ -33,40 +33,76 @@ class FewMatches {
   std::size_t size_ = 0;
 };
 
-// How many occurrences (left to right, without overlap, from position at on) a replacement
-// that grows the text by growth bytes each may have before the result passes kMaxTextLength.
+// string_view::find, but looking at the pattern's first byte with memchr and only then at
+// the rest.
+std::size_t SearchFrom(std::string_view text, std::string_view pattern, std::size_t from) {
+  if (pattern.size() > text.size()) return std::string_view::npos;
+  const std::size_t last = text.size() - pattern.size();  // the last position a match can start at
+  while (from <= last) {
+    const void* const hit = std::memchr(text.data() + from, pattern[0], last + 1 - from);
+    if (hit == nullptr) break;
+    from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (text.compare(from, pattern.size(), pattern) == 0) return from;
+    ++from;
+  }
+  return std::string_view::npos;
+}
+
+// The occurrences of a non-empty pattern in a text, for the replacements' loops. Like
+// string_view::find, but quick where matches are dense (a value that doubles its own marker
+// puts one every few bytes), where find's library calls for each match were the whole cost:
+// a match right where the search goes on is tried first, a short pattern as one word.
+class Occurrences {
+ public:
+  Occurrences(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern) {
+    if (pattern.size() <= sizeof word_) {
+      unsigned char bytes[sizeof word_] = {};
+      std::memcpy(bytes, pattern.data(), pattern.size());
+      std::memcpy(&word_, bytes, sizeof word_);
+      std::memset(bytes, 0xFF, pattern.size());
+      std::memcpy(&mask_, bytes, sizeof mask_);
+    }
+  }
+
+  // The first occurrence at or after from, or npos.
+  std::size_t Next(std::size_t from) const {
+    if (mask_ != 0 && from + sizeof word_ <= text_.size()) {
+      uint64_t word;
+      std::memcpy(&word, text_.data() + from, sizeof word);
+      if (((word ^ word_) & mask_) == 0) return from;
+    }
+    return SearchFrom(text_, pattern_, from);
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view pattern_;
+  uint64_t word_ = 0;  // a pattern of up to eight bytes, as a word read from memory holds it
+  uint64_t mask_ = 0;  // the bytes of such a word that the pattern covers; 0 for longer patterns
+};
+
+// How many occurrences a replacement that grows the text by growth bytes each may have
+// before the result passes kMaxTextLength.
 std::size_t MostGrowingMatches(std::size_t text_size, std::size_t growth) {
   if (growth == 0) return std::numeric_limits<std::size_t>::max();
   return (kMaxTextLength - std::min(text_size, kMaxTextLength)) / growth;
 }
 
-// The occurrences of pattern in text from at on, counted no further than limit + 1, so a
-// text that cannot take the replacement is given up on as soon as that is known. The
-// first few positions go to few.
+// The occurrences of pattern in text from the one at at on (left to right, without
+// overlap), counted no further than limit + 1, so that a text that cannot take the
+// replacement is given up on as soon as that is known. The first few go to few.
 std::size_t CountMatches(std::string_view text, std::string_view pattern, std::size_t at, std::size_t limit,
                          FewMatches* few = nullptr) {
+  const Occurrences occurrences(text, pattern);
   std::size_t count = 0;
-  for (; at != std::string_view::npos && count <= limit; at = text.find(pattern, at + pattern.size())) {
+  for (; at != std::string_view::npos && count <= limit; at = occurrences.Next(at + pattern.size())) {
     if (few != nullptr && count < FewMatches::kCapacity) few->Add(at);
     ++count;
   }
   return count;
 }
 
-// Appends text to out with every occurrence of pattern from at on replaced, reading text
-// from its start; out must have room for the result.
-void AppendReplaced(std::string& out, std::string_view text, std::string_view pattern, std::string_view replacement,
-                    std::size_t at) {
-  std::size_t from = 0;
-  for (; at != std::string_view::npos; at = text.find(pattern, from)) {
-    out.append(text.substr(from, at - from));
-    out.append(replacement);
-    from = at + pattern.size();
-  }
-  out.append(text.substr(from));
-}
-
-// The length of text with count occurrences of pattern replaced; std::bad_alloc when that
+// The length of a text with count occurrences of pattern replaced; std::bad_alloc when that
 // would pass kMaxTextLength.
 std::size_t ReplacedLength(std::size_t text_size, std::size_t count, std::size_t pattern_size,
                            std::size_t replacement_size) {
@@ -79,6 +115,35 @@ std::size_t ReplacedLength(std::size_t text_size, std::size_t count, std::size_t
   }
   if (length > kMaxTextLength) throw std::bad_alloc();
   return length;
+}
+
+// Copies count bytes to out, which lies apart from from or before it; short pieces, of which
+// dense matches make many, in place.
+char* CopyForward(char* out, const char* from, std::size_t count) {
+  if (count > 16) {
+    std::memmove(out, from, count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = from[i];
+  }
+  return out + count;
+}
+
+// Writes source to out with every occurrence of pattern, from the one at at on, replaced, and
+// returns how many it replaced. out may lie over source, at or before it, so long as what
+// it writes stays behind what is still to be read: shrinking in place, or growing into room
+// made in front of the text.
+std::size_t WriteReplaced(char* out, std::string_view source, std::string_view pattern, std::string_view replacement,
+                          std::size_t at) {
+  const Occurrences occurrences(source, pattern);
+  std::size_t from = 0;
+  std::size_t count = 0;
+  for (; at != std::string_view::npos; at = occurrences.Next(from), ++count) {
+    out = CopyForward(out, source.data() + from, at - from);
+    out = CopyForward(out, replacement.data(), replacement.size());
+    from = at + pattern.size();
+  }
+  CopyForward(out, source.data() + from, source.size() - from);
+  return count;
 }
 
 // string_view::rfind, but looking at the pattern's first byte before comparing the rest:
@@ -214,9 +279,8 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
                                 ? MostGrowingMatches(text.size(), replacement.size() - pattern.size())
                                 : std::numeric_limits<std::size_t>::max();
   const std::size_t count = CountMatches(text, pattern, first, limit);
-  std::string result;
-  result.reserve(ReplacedLength(text.size(), count, pattern.size(), replacement.size()));
-  AppendReplaced(result, text, pattern, replacement, first);
+  std::string result(ReplacedLength(text.size(), count, pattern.size(), replacement.size()), '\0');
+  WriteReplaced(result.data(), text, pattern, replacement, first);
   return result;
 }
 
@@ -224,8 +288,8 @@ std::string RemoveAll(std::string_view text, std::string_view pattern) { return 
 
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
-  std::size_t at = text.find(pattern);
-  if (at == std::string::npos) return 0;
+  const std::size_t first = text.find(pattern);
+  if (first == std::string::npos) return 0;
   // A pattern or replacement that is a piece of text itself would change under the work.
   std::string own_pattern;
   std::string own_replacement;
@@ -233,32 +297,21 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
   replacement = Detached(replacement, text, own_replacement);
   const std::size_t p = pattern.size();
   const std::size_t r = replacement.size();
+  const std::size_t old_size = text.size();
 
   if (r <= p) {
-    // Shrinking: bytes move towards the start, each written behind where the search reads.
-    char* const data = text.data();
-    std::size_t read = at;
-    std::size_t write = at;
-    int32_t count = 0;
-    while (at != std::string::npos) {
-      std::memmove(data + write, data + read, at - read);
-      write += at - read;
-      if (r != 0) std::memcpy(data + write, replacement.data(), r);  // an empty view may have no data
-      write += r;
-      read = at + p;
-      ++count;
-      at = text.find(pattern, read);
-    }
-    std::memmove(data + write, data + read, text.size() - read);
-    text.resize(write + text.size() - read);
-    return count;
+    // Shrinking: each byte is written behind where the search reads.
+    char* const from_first = text.data() + first;
+    const std::size_t count =
+        WriteReplaced(from_first, std::string_view(from_first, old_size - first), pattern, replacement, 0);
+    text.resize(ReplacedLength(old_size, count, p, r));
+    return static_cast<int32_t>(count);
   }
 
   // Growing. The matches are counted first, so that a result that would pass the cap fails
-  // here, having allocated nothing; the text is then widened and filled from one end.
+  // here, having allocated nothing.
   FewMatches few;
-  const std::size_t count = CountMatches(text, pattern, at, MostGrowingMatches(text.size(), r - p), &few);
-  const std::size_t old_size = text.size();
+  const std::size_t count = CountMatches(text, pattern, first, MostGrowingMatches(old_size, r - p), &few);
   const std::size_t new_size = ReplacedLength(old_size, count, p, r);
   if (new_size > text.capacity()) {
     // A new buffer, with room to spare so that a text that grows line after line is not
@@ -270,16 +323,14 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
     } catch (const std::bad_alloc&) {
       grown.reserve(new_size);
     }
-    AppendReplaced(grown, text, pattern, replacement, at);
+    grown.resize(new_size);
+    WriteReplaced(grown.data(), text, pattern, replacement, first);
     text.swap(grown);
-    return static_cast<int32_t>(count);
-  }
-
-  const std::size_t growth = new_size - old_size;
-  text.resize(new_size);  // within the capacity: nothing is allocated or moved
-  char* const data = text.data();
-  if (count <= FewMatches::kCapacity) {
-    // From the end: each byte is written after the bytes it would overwrite have been moved.
+  } else if (count <= FewMatches::kCapacity) {
+    // Growing within the room, from the end: each byte is written after the bytes it would
+    // overwrite have been moved.
+    text.resize(new_size);
+    char* const data = text.data();
     std::size_t source_end = old_size;
     std::size_t write_end = new_size;
     for (std::size_t i = count; i-- > 0;) {
@@ -291,22 +342,15 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
       write_end -= r;
       source_end = few[i];
     }
-    return static_cast<int32_t>(count);
+  } else {
+    // Growing within the room, with too many matches to keep: the text moves to the end of
+    // its buffer and is written from the front.
+    text.resize(new_size);
+    char* const data = text.data();
+    const std::size_t moved_by = new_size - old_size;
+    std::memmove(data + moved_by, data, old_size);
+    WriteReplaced(data, std::string_view(data + moved_by, old_size), pattern, replacement, first);
   }
-  // Too many matches to keep: the text moves to the end of the buffer and is filled from the
-  // front, each write landing before the bytes still to be read.
-  std::memmove(data + growth, data, old_size);
-  const std::string_view moved(data + growth, old_size);
-  std::size_t write = 0;
-  std::size_t from = 0;
-  for (at = moved.find(pattern); at != std::string_view::npos; at = moved.find(pattern, from)) {
-    std::memmove(data + write, moved.data() + from, at - from);
-    write += at - from;
-    std::memcpy(data + write, replacement.data(), r);
-    write += r;
-    from = at + p;
-  }
-  std::memmove(data + write, moved.data() + from, old_size - from);
   return static_cast<int32_t>(count);
 }
 
