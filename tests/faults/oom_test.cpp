@@ -247,16 +247,19 @@ const std::string kTable =
 const std::vector<std::string> kRows = {"ITEM:Bolt with a long name,10", "ITEM:Nut with a long name,20",
                                         "ITEM:\"Washer, with a comma\",30"};
 
-// The texts table expansion passes through: one more per pass over a marked stretch.
+// The texts table expansion passes through: one more per pass, each pass expanding the
+// first marked stretch after the rows of the pass before.
 std::vector<std::string> TableSteps(const std::string& templ, const std::string& name,
                                     const std::vector<std::string>& rows) {
   std::vector<std::string> steps{templ};
-  for (;;) {
-    const report::TableLayout layout = report::FindTableLayout(steps.back(), name);
+  for (size_t searched_from = 0;;) {
+    const report::TableLayout layout = report::FindTableLayout(steps.back().substr(searched_from), name);
     if (layout.step != report::TableLayoutStep::kFound) return steps;
     std::string rows_text;
     for (const std::string& row : rows) rows_text += "\r\n" + report::FillField(layout.row_template, row);
-    steps.push_back(toolkit::ReplaceAll(steps.back(), layout.region, rows_text));
+    const size_t region_at = searched_from + static_cast<size_t>(layout.region_start) - 1;
+    steps.push_back(std::string(steps.back()).replace(region_at, layout.region.size(), rows_text));
+    searched_from = region_at + rows_text.size();
   }
 }
 
@@ -266,7 +269,8 @@ struct TableInput {
 };
 
 TEST(ExhaustedMemory, ExpandTableStopsAfterTheLastWholePass) {
-  // The second table takes a pass of its own: a pass gives up whole or not at all.
+  // The second table takes a pass of its own: a pass gives up whole or not at all, and the
+  // text stands after the last pass that finished.
   const std::string one = "{\\rtf1 " + kTable + "}";
   const std::string two = "{\\rtf1 " + kTable + "x " + kTable + "}";
   for (const std::string& templ : {one, two}) {

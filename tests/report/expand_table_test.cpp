@@ -101,15 +101,15 @@ TEST(ExpandTable, TwoMarkedTablesGetAllRowsEach) {
                 "{\\rtlch\\f0 B1\\cell}\\row " + head + "{\\rtlch\\f0 B2\\cell}\\row \\par}");
 }
 
-// A second copy of the very same marked stretch is replaced in the same pass, as ReplaceAll
-// replaces every occurrence of it; a different stretch waits for a pass of its own.
-TEST(ExpandTable, IdenticalStretchesGoInOnePass) {
+// A second copy of the very same marked stretch is a stretch of the template like any
+// other: it gets a pass of its own, with all the rows.
+TEST(ExpandTable, IdenticalStretchesGetAPassEach) {
   const std::string table = Table("T", "{\\rtlch\\f0 #V1#\\cell}");
   const std::string templ = "{\\rtf1 " + table + " and " + table + "\\par}";
   const std::string row = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 1\\cell}\\row ";
   int32_t passes = 0;
   EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,"}, &passes), "{\\rtf1 " + row + " and " + row + "\\par}");
-  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(passes, 2);
 }
 
 // Row lines are field lines as they stand, whatever their key looks like to the driver.
@@ -138,15 +138,17 @@ TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
             "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 a\\cell}{\\rtlch\\f0 b\\cell}\\row \\par}");
 }
 
-// A row value that brings the whole marked stretch back makes every pass find it again.
-TEST(ExpandTable, EndlessRepetitionStopsAfterAThousandPasses) {
+// Markers that the filled rows bring in are not expanded again: a row value that brings
+// the whole marked stretch back, twice, gives one set of rows holding it, while the
+// template's own later stretch still gets its pass.
+TEST(ExpandTable, MarkersBroughtInByRowsAreNotExpandedAgain) {
   const std::string table = Table("T", "{\\rtlch\\f0 #V#\\cell}");
-  const std::string templ = "{\\rtf1 " + table + "\\par}";
-  const std::string result = report::ExpandTable(templ, "T", Rows{"V:" + table});
-  size_t rows = 0;
-  for (size_t at = result.find("\r\n"); at != std::string::npos; at = result.find("\r\n", at + 1)) ++rows;
-  EXPECT_EQ(rows, 1000u);
-  EXPECT_NE(result.find("#TABLET#"), std::string::npos);
+  const std::string templ = "{\\rtf1 " + table + "\\par " + Table("T", "{\\rtlch\\f0 second\\cell}") + "\\par}";
+  int32_t passes = 0;
+  const std::string result = report::ExpandTable(templ, "T", Rows{"V:" + table + table}, &passes);
+  const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 ";
+  EXPECT_EQ(result, "{\\rtf1 " + head + table + table + "\\cell}\\row \\par " + head + "second\\cell}\\row \\par}");
+  EXPECT_EQ(passes, 2);
 }
 
 // A pass whose rows would pass 2^31-1 bytes fails as exhausted memory; earlier passes stand.
