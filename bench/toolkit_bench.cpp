@@ -7,6 +7,7 @@
 #include <string>
 
 #include "report/embed_picture.h"
+#include "report/hex_text.h"
 #include "report/rtf_balance.h"
 #include "toolkit/fields.h"
 
@@ -112,6 +113,20 @@ void OpenRtfGroups(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(OpenRtfGroups)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Picture bytes turned into hex alone, into a buffer already written once, so that neither
+// reading a file nor the system's first touch of fresh memory is counted; bytes of input.
+void HexConversion(benchmark::State& state) {
+  std::string bytes(static_cast<size_t>(state.range(0) * kMiB), '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string hex(2 * bytes.size(), '0');
+  for (auto _ : state) {
+    report::WriteHex(bytes, hex.data());
+    benchmark::DoNotOptimize(hex.data());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+BENCHMARK(HexConversion)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The picture's bytes read and turned into hex; the bytes counted are the file's.
 void ReadFileAsHex(benchmark::State& state) {

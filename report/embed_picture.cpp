@@ -2,14 +2,13 @@
 #include "report/embed_picture.h"
 
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <vector>
 
 #include "report/file_access.h"
+#include "report/hex_text.h"
 #include "report/rules/picture_cut.h"
 #include "toolkit/fields.h"
-#include "toolkit/numbers.h"
 
 namespace report {
 namespace {
@@ -28,19 +27,6 @@ bool ReadPicture(std::string_view path, std::string& content) {
          content.size() <= toolkit::kMaxTextLength / 2;
 }
 
-// Appends bytes to out as upper-case hex digit pairs, two digits looked up at a time.
-void AppendHex(std::string& out, std::string_view bytes) {
-  char pairs[512];
-  for (int i = 0; i < 256; ++i) std::memcpy(pairs + 2 * i, toolkit::HexText(i, 2).data(), 2);
-  const size_t start = out.size();
-  out.resize(start + 2 * bytes.size());
-  char* to = out.data() + start;
-  for (const char byte : bytes) {
-    std::memcpy(to, pairs + 2 * static_cast<unsigned char>(byte), 2);
-    to += 2;
-  }
-}
-
 }  // namespace
 
 std::string ReadFileAsHex(std::string_view path) {
@@ -48,6 +34,7 @@ std::string ReadFileAsHex(std::string_view path) {
     std::string content;
     if (!ReadPicture(path, content)) return {};
     std::string hex;
+    hex.reserve(2 * content.size());
     AppendHex(hex, content);
     return hex;
   } catch (const std::bad_alloc&) {
