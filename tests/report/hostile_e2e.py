@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Hostile inputs, each a small template and data file in tests/report/hostile/, run through the
+built vorrel (natively, or vorrel.exe under Wine). Each once made a report of gigabytes or ran for
+an hour; here each must end with its bounded report, well inside a generous time guard. The guard
+only catches a bound that is lost: bench/run measures time and memory."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vorrel_e2e as e2e  # noqa: E402
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile")
+GUARD_SECONDS = 120
+CAP = 2**31 - 1
+
+
+def doubled_markers(report, windows):
+    """fields-double-40-times: "{\\rtf1 #A#}" and 40 lines "A:#A##A#" double the markers each
+    line until the next doubling would pass 2^31-1 bytes (29 doublings); every line after that
+    fails at once. The Windows build may stop earlier, when its address space runs out."""
+    markers = (os.path.getsize(report) - len(b"{\\rtf1 }")) // 3
+    e2e.check(8 + 3 * markers == os.path.getsize(report), "not a doubling of the markers")
+    e2e.check(markers & (markers - 1) == 0, f"{markers} markers is not a power of 2")
+    e2e.check(8 + 6 * markers > CAP or windows, f"{markers} markers: the next doubling fits, yet it was not made")
+    e2e.check(markers >= 2**25, f"only {markers} markers")
+    with open(report, "rb") as f:
+        e2e.check(f.read(10) == b"{\\rtf1 #A#", "the report does not begin with the markers")
+        f.seek(-4, os.SEEK_END)
+        e2e.check(f.read() == b"#A#}", "the report does not end with the markers")
+
+
+CHECKS = {"fields-double-40-times": doubled_markers}
+
+
+def run_case(v, work, case):
+    folder = os.path.join(work, case)
+    os.makedirs(folder)
+    for name in ("data.txt", "template.rtf"):
+        shutil.copy(os.path.join(HERE, case, name), folder)
+    start = time.monotonic()
+    try:
+        subprocess.run(v._launch([v.program, "data.txt", "template.rtf", v.local("report.rtf")]), cwd=folder,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=GUARD_SECONDS, check=True)
+    except subprocess.TimeoutExpired:
+        raise e2e.Failure(f"still running after {GUARD_SECONDS} s")
+    seconds = time.monotonic() - start
+    e2e.check(sorted(os.listdir(folder)) == ["data.txt", "report.rtf", "template.rtf"],
+              f"the folder holds {sorted(os.listdir(folder))}")
+    report = os.path.join(folder, "report.rtf")
+    if case in CHECKS:
+        CHECKS[case](report, v.windows)
+    else:
+        with open(report, "rb") as f, open(os.path.join(HERE, case, "report.rtf"), "rb") as g:
+            e2e.check(f.read() == g.read(), "the report differs from the case's report.rtf")
+    shutil.rmtree(folder)
+    return seconds
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--vorrel", required=True)
+    parser.add_argument("--work", required=True, help="a folder for the case folders, emptied first")
+    parser.add_argument("--wine", help="run vorrel.exe through this wrapper")
+    options = parser.parse_args()
+    options.holder = options.vorrel  # not used here
+    v = e2e.Vorrel(options)
+    work = os.path.abspath(options.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+
+    failures = 0
+    for case in sorted(os.listdir(HERE)):
+        try:
+            seconds = run_case(v, work, case)
+            print(f"ok   {case} ({seconds:.1f} s)")
+        except (e2e.Failure, subprocess.CalledProcessError) as error:
+            failures += 1
+            print(f"FAIL {case}: {error}")
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
