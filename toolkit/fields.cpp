@@ -314,12 +314,13 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
   const std::size_t count = CountMatches(text, pattern, first, MostGrowingMatches(old_size, r - p), &few);
   const std::size_t new_size = ReplacedLength(old_size, count, p, r);
   if (new_size > text.capacity()) {
-    // A new buffer, with room to spare so that a text that grows line after line is not
-    // copied every time; without that much memory, just the room it needs.
+    // A new buffer, with room for the text to grow as much again in place, so that a text
+    // that grows line after line is not copied every time (and a 32-bit address space need
+    // not hold two large copies for the next growth); without that much memory, just the
+    // room it needs.
     std::string grown;
     try {
-      const std::size_t roomy = text.capacity() > kMaxTextLength / 2 ? kMaxTextLength : 2 * text.capacity();
-      grown.reserve(std::max(new_size, roomy));
+      grown.reserve(new_size > kMaxTextLength / 2 ? kMaxTextLength : 2 * new_size);
     } catch (const std::bad_alloc&) {
       grown.reserve(new_size);
     }
