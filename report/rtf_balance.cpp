@@ -9,15 +9,7 @@
 
 namespace report {
 
-int64_t OpenRtfGroups(std::string_view text) {
-  int64_t open = 0;
-  RtfLexer lexer(text);
-  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
-    if (token.kind == RtfKind::kGroupStart) ++open;
-    if (token.kind == RtfKind::kGroupEnd) --open;
-  }
-  return open;
-}
+int64_t OpenRtfGroups(std::string_view text) { return GroupBalance(text); }
 
 std::string ClosingBraces(std::string_view text) {
   if (text.compare(0, 5, "{\\rtf") != 0) return {};

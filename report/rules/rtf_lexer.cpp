@@ -1,9 +1,15 @@
-// The RTF lexer: plain text is skipped eight bytes at a time, since reports are long runs of
-// text and picture hex digits, or dense rows of control words.
+// The RTF lexer: plain text is skipped sixteen bytes at a time with SSE2 where the compiler
+// targets it, else eight, since reports are long runs of text and picture hex digits, and
+// rows of control words close together.
 #include "report/rules/rtf_lexer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace report {
 namespace {
@@ -14,6 +20,7 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsMarkup(char c) { return c == '{' || c == '}' || c == '\\'; }
 
+#if !defined(__SSE2__)
 // A word with the top bit set in each byte of `word` that equals `byte` (and perhaps in
 // bytes above such a one): non-zero exactly when some byte equals it.
 uint64_t BytesEqual(uint64_t word, char byte) {
@@ -21,10 +28,22 @@ uint64_t BytesEqual(uint64_t word, char byte) {
   const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(byte));
   return (x - kOnes) & ~x & (kOnes * 0x80);
 }
+#endif
 
-// The offset of the first "{", "}" or "\" at or after i; text.size() when there is none. A few
-// bytes are looked at one by one (control words come close together), then eight at a time.
+// The offset of the first "{", "}" or "\" at or after i; text.size() when there is none.
 size_t NextMarkup(std::string_view text, size_t i) {
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the first markup among them found from the compare's mask.
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i markup =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(markup));
+    if (found != 0) return i + static_cast<size_t>(std::countr_zero(found));
+  }
+#else
+  // A few bytes one by one (control words come close together), then eight at a time.
   for (const size_t stop = std::min(i + 8, text.size()); i < stop; ++i) {
     if (IsMarkup(text[i])) return i;
   }
@@ -33,6 +52,7 @@ size_t NextMarkup(std::string_view text, size_t i) {
     std::memcpy(&word, text.data() + i, sizeof word);
     if ((BytesEqual(word, '{') | BytesEqual(word, '}') | BytesEqual(word, '\\')) != 0) break;
   }
+#endif
   while (i < text.size() && !IsMarkup(text[i])) ++i;
   return i;
 }
@@ -95,6 +115,26 @@ RtfToken RtfLexer::Next() {
   }
   at_ = token.end;
   return token;
+}
+
+int64_t GroupBalance(std::string_view rtf) {
+  int64_t open = 0;
+  for (size_t i = NextMarkup(rtf, 0); i < rtf.size(); i = NextMarkup(rtf, i)) {
+    const char c = rtf[i];
+    if (c != '\\') {
+      open += c == '{' ? 1 : -1;
+      ++i;
+    } else if (i + 1 < rtf.size() && IsMarkup(rtf[i + 1])) {
+      i += 2;  // "\{", "\}" or "\\"
+    } else if (i + 1 < rtf.size() && rtf[i + 1] == 'b' && rtf.compare(i + 1, 3, "bin") == 0) {
+      RtfToken word;  // "\bin" and its data, or another word beginning so
+      ReadControlWord(rtf, i, word);
+      i = word.end;
+    } else {
+      ++i;  // what follows any other "\" holds no markup until the next "{", "}" or "\"
+    }
+  }
+  return open;
 }
 
 size_t GroupEnd(std::string_view rtf, size_t at) {

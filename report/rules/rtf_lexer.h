@@ -41,6 +41,10 @@ class RtfLexer {
   size_t at_;
 };
 
+// "{" minus "}" in rtf, the group starts and ends that RtfLexer gives, counted without making
+// its tokens: the writer counts a whole report. Example: GroupBalance("{\\rtf1 \\{ {\\bin1 }}") == 1.
+int64_t GroupBalance(std::string_view rtf);
+
 // rtf[at] is a "{": the offset just after the "}" that closes its group, or rtf.size() when
 // none does. Example: GroupEnd("a{b{c}d}e", 1) == 8.
 size_t GroupEnd(std::string_view rtf, size_t at);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "report/rules/rtf_lexer.h"
+
 namespace report {
 namespace {
 
@@ -46,6 +48,24 @@ TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
         const std::string twice = text + '{';
         EXPECT_EQ(OpenRtfGroups(twice + text), 2 * p.open + 1) << text;
       }
+    }
+  }
+}
+
+// The count reads the text as the lexer does, without making its tokens.
+TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
+  const std::string pieces[] = {"{",     "}",      "\\{",  "\\\\{", "\\bin1 {", "\\bin2{{", "\\binary{",
+                                "\\bin", "\\'7B{", "\\'{", "\\~}",  "\\b0 }",   "\\",       "\\bin-1 {"};
+  for (const std::string& a : pieces) {
+    for (const std::string& b : pieces) {
+      const std::string text = "{\\rtf1 " + a + "x" + b + "}" + a + b;
+      int64_t open = 0;
+      RtfLexer lexer(text);
+      for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+        if (token.kind == RtfKind::kGroupStart) ++open;
+        if (token.kind == RtfKind::kGroupEnd) --open;
+      }
+      EXPECT_EQ(OpenRtfGroups(text), open) << text;
     }
   }
 }
