@@ -48,9 +48,11 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
       const size_t region_at = static_cast<size_t>(layout.region_start - 1);
       const std::string_view after = rest.substr(region_at + layout.region.size());
       if (finished == 0) {
-        // Room for rows as long as the unfilled one saves regrowing (and copying) a large
-        // text row after row. It is only a guess: without that much memory the text grows as it goes.
-        const uint64_t guess = templ.size() + uint64_t{rows.size()} * (kRowBreak.size() + layout.row_template.size());
+        // Room for rows as long as the unfilled one with its row line's values in it saves
+        // regrowing (and copying) a large text row after row. It is only a guess: without that
+        // much memory the text grows as it goes.
+        uint64_t guess = templ.size() + uint64_t{rows.size()} * (kRowBreak.size() + layout.row_template.size());
+        for (const std::string_view row : rows) guess += row.size();
         try {
           out.reserve(static_cast<size_t>(std::min<uint64_t>(guess, toolkit::kMaxTextLength)));
         } catch (const std::bad_alloc&) {

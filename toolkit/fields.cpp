@@ -29,7 +29,7 @@ class FewMatches {
   std::size_t operator[](std::size_t i) const { return at_[i]; }
 
  private:
-  std::array<std::size_t, kCapacity> at_{};
+  std::array<std::size_t, kCapacity> at_;  // only the first size_ are set
   std::size_t size_ = 0;
 };
 
