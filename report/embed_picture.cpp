@@ -20,65 +20,78 @@ constexpr std::string_view kGroupEnd = "\r\n}}}";
 // group when the next marker has no "\" of its own before it and the cut starts there.
 constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
 
-// The picture file's bytes; false when it cannot be read, is empty, or its hex text would
-// pass 32-bit positions. The path is text from the data file, made a file name here.
-bool ReadPicture(std::string_view path, std::string& content) {
-  return ReadExistingFile(FileNameFromText(path), content) && !content.empty() &&
-         content.size() <= toolkit::kMaxTextLength / 2;
-}
+// The picture file's name: the path is text from the data file.
+std::string PictureFile(std::string_view path) { return FileNameFromText(path); }
+
+// A picture whose hex text would pass 32-bit positions is not embedded.
+bool Embeddable(uint64_t bytes) { return bytes > 0 && bytes <= toolkit::kMaxTextLength / 2; }
 
 }  // namespace
 
 std::string ReadFileAsHex(std::string_view path) {
   try {
-    std::string content;
-    if (!ReadPicture(path, content)) return {};
     std::string hex;
-    hex.reserve(2 * content.size());
-    AppendHex(hex, content);
+    const auto start = [&hex](uint64_t bytes) {
+      if (!Embeddable(bytes)) return false;
+      hex.reserve(static_cast<size_t>(2 * bytes));
+      return true;
+    };
+    const auto take = [&hex](std::string_view piece) { AppendHex(hex, piece); };
+    if (!ReadExistingFileInPieces(PictureFile(path), start, take)) return {};
     return hex;
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 
-std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path) {
+std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path, int32_t* places_filled) {
+  if (places_filled != nullptr) *places_filled = 0;
   try {
-    std::string content;
-    if (!ReadPicture(path, content)) return templ;
-    const PicturePlaces places = FindPicturePlaces(templ, name);
-    const std::vector<PictureStretch>& stretches = places.stretches;
-    if (stretches.empty()) return templ;
-
-    // The result is built once, at its final size, after checking that size.
-    const uint64_t hex_size = 2 * uint64_t{content.size()};
-    const uint64_t group_size = kGroupStart.size() + hex_size + kGroupEnd.size();
-    uint64_t size = templ.size();
-    for (const PictureStretch& stretch : stretches) {
-      size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
-      size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
-    }
-    if (size > toolkit::kMaxTextLength) throw std::bad_alloc();
-    std::string result;
-    result.reserve(static_cast<size_t>(size));
+    // The result is built once, at its final size, the file's bytes turned into hex text as
+    // they are read, right where the first group holds them.
     const std::string_view text = templ;
+    PicturePlaces places;
+    std::string result;
     size_t kept = 0;  // bytes of the template already copied or replaced
-    size_t first_hex = std::string::npos;
-    for (const PictureStretch& stretch : stretches) {
+    const auto open_group = [&](const PictureStretch& stretch) {
       result += text.substr(kept, static_cast<size_t>(stretch.first - 1) - kept);
       for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
       result += kGroupStart;
-      if (first_hex == std::string::npos) {
-        first_hex = result.size();
-        AppendHex(result, content);
-      } else {
+    };
+    uint64_t hex_size = 0;
+    size_t first_hex = 0;
+    const auto start = [&](uint64_t bytes) {
+      if (!Embeddable(bytes)) return false;
+      places = FindPicturePlaces(text, name);
+      if (places.stretches.empty()) return false;
+      hex_size = 2 * bytes;
+      const uint64_t group_size = kGroupStart.size() + hex_size + kGroupEnd.size();
+      uint64_t size = text.size();
+      for (const PictureStretch& stretch : places.stretches) {
+        size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
+        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
+      }
+      if (size > toolkit::kMaxTextLength) return false;
+      result.reserve(static_cast<size_t>(size));
+      open_group(places.stretches.front());
+      first_hex = result.size();
+      return true;
+    };
+    const auto take = [&result](std::string_view piece) { AppendHex(result, piece); };
+    if (!ReadExistingFileInPieces(PictureFile(path), start, take)) return templ;
+
+    const std::vector<PictureStretch>& stretches = places.stretches;
+    for (size_t k = 0; k < stretches.size(); ++k) {
+      if (k > 0) {
+        open_group(stretches[k]);
         // A copy of the first group's digits; the reserved room keeps them in place meanwhile.
         result.append(result, first_hex, static_cast<size_t>(hex_size));
       }
       result += kGroupEnd;
-      kept = static_cast<size_t>(stretch.last);
+      kept = static_cast<size_t>(stretches[k].last);
     }
     result += text.substr(kept);
+    if (places_filled != nullptr) *places_filled = static_cast<int32_t>(stretches.size());
     return result;
   } catch (const std::bad_alloc&) {
     return templ;

@@ -1,6 +1,7 @@
 // Whole-file reading and writing, and the rules for file names, above the file-system seam.
 #include "report/file_access.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -15,23 +16,35 @@ constexpr size_t kLongestPath = 260;
 
 bool UsableName(std::string_view name) { return !name.empty() && !HoldsWildcard(name); }
 
-// Reads the whole file. A failed close spoils the result only when close_counts; content is
-// set only when the result is true.
-bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
+// The bytes a piecewise read brings in at a time.
+constexpr size_t kPiece = size_t{1} << 20;
+
+// Opens an existing regular file, learns its size and hands the open file to read(file, size)
+// to read it whole; then closes it. A failed close spoils the result only when close_counts.
+bool ReadExisting(std::string_view name, bool close_counts,
+                  const std::function<bool(platform::File& file, uint64_t size)>& read) {
   if (!UsableName(name)) return false;
   try {
     platform::File file = platform::File::OpenForReading(name);
     if (!file.is_open()) return false;
     uint64_t size = 0;
     if (!file.Size(size) || size > toolkit::kMaxTextLength) return false;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!file.Read(bytes.data(), bytes.size())) return false;
-    if (!file.Close() && close_counts) return false;
-    content = std::move(bytes);
-    return true;
+    if (!read(file, size)) return false;
+    return file.Close() || !close_counts;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+// Reads the whole file in one read; content is set only when the result is true.
+bool ReadWhole(std::string_view name, std::string& content, bool close_counts) {
+  std::string bytes;
+  const bool read = ReadExisting(name, close_counts, [&bytes](platform::File& file, uint64_t size) {
+    bytes.resize(static_cast<size_t>(size));
+    return file.Read(bytes.data(), bytes.size());
+  });
+  if (read) content = std::move(bytes);
+  return read;
 }
 
 }  // namespace
@@ -66,6 +79,21 @@ bool ReadExistingFile(std::string_view name, std::string& content) {
   if (ReadWhole(name, content, /*close_counts=*/true)) return true;
   content.clear();
   return false;
+}
+
+bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(uint64_t size)>& start,
+                              const std::function<void(std::string_view piece)>& take) {
+  return ReadExisting(name, /*close_counts=*/true, [&](platform::File& file, uint64_t size) {
+    if (!start(size)) return false;
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(size, kPiece)), '\0');
+    for (uint64_t left = size; left > 0;) {
+      const auto count = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+      if (!file.Read(piece.data(), count)) return false;
+      take(std::string_view(piece.data(), count));
+      left -= count;
+    }
+    return true;
+  });
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending) {

@@ -2,6 +2,8 @@
 // read or written in one piece, through the file-system seam.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,14 @@ std::string ReadWholeFile(std::string_view name);
 
 // Like ReadWholeFile, but false when any step fails, the final close included.
 bool ReadExistingFile(std::string_view name, std::string& content);
+
+// Reads an existing regular file whole, as ReadExistingFile does, but a piece at a time, for a
+// caller that turns the bytes into something else as they come and so never holds them all
+// (a picture made hex text): start(size) first, which says whether to go on, then take(piece)
+// for each piece in file order. False when any step fails, the final close included, or when
+// start declines; the caller then drops what it made.
+bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(uint64_t size)>& start,
+                              const std::function<void(std::string_view piece)>& take);
 
 // Replaces the file's whole content with content followed by ending, in one step: the new
 // bytes go to a temporary file beside it, which then takes its place (platform::Replacement
