@@ -54,44 +54,50 @@ LineKind KindOf(std::string_view line) {
   return LineKind::kField;
 }
 
-LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain) {
+LineOutcome ReadLine(std::span<const std::string_view> lines, size_t index) {
   LineOutcome outcome;
   const std::string_view line = lines[index];
   outcome.kind = KindOf(line);
-  if (outcome.kind == LineKind::kEmpty || outcome.kind == LineKind::kComment) return outcome;
-
   if (outcome.kind == LineKind::kTable) {
     outcome.row_count = RowCount(line);
     outcome.rows = TableRows(lines, index, outcome.row_count);
-    const std::string_view name = TableName(line);
-    if (outcome.row_count == 0 || name.empty()) return outcome;
-    const std::span<const std::string_view> rows = lines.subspan(index + 1, static_cast<size_t>(outcome.rows));
-    templ = ExpandTable(std::move(templ), name, rows, explain ? &outcome.passes : nullptr);
-    outcome.applied = true;
-    outcome.name = std::string(name);
-    return outcome;
-  }
-
-  if (outcome.kind == LineKind::kPicture) {
-    std::string name = toolkit::TrimSpaces(FieldOf(line, 2));
-    if (toolkit::IsEmpty(name)) return outcome;
+    outcome.name = std::string(TableName(line));
+  } else if (outcome.kind == LineKind::kPicture) {
+    outcome.name = toolkit::TrimSpaces(FieldOf(line, 2));
     // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
     // without a colon stands as it is.
-    std::string path(FieldOf(line, 3));
+    outcome.path = std::string(FieldOf(line, 3));
     const std::string_view rest = FieldOf(line, 4);
     if (!toolkit::IsEmpty(rest)) {
-      path += ':';
-      path += rest;
+      outcome.path += ':';
+      outcome.path += rest;
     }
-    templ = EmbedPicture(std::move(templ), name, path);
-    outcome.applied = true;
-    outcome.name = std::move(name);
-    outcome.path = std::move(path);
-    return outcome;
   }
+  return outcome;
+}
 
-  templ = FillField(std::move(templ), line, explain ? &outcome.fills : nullptr);
-  outcome.applied = true;
+LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain) {
+  LineOutcome outcome = ReadLine(lines, index);
+  switch (outcome.kind) {
+    case LineKind::kEmpty:
+    case LineKind::kComment:
+      break;
+    case LineKind::kTable:
+      if (outcome.row_count == 0 || outcome.name.empty()) break;
+      templ = ExpandTable(std::move(templ), outcome.name, lines.subspan(index + 1, static_cast<size_t>(outcome.rows)),
+                          explain ? &outcome.passes : nullptr, explain ? &outcome.table_gave_up : nullptr);
+      outcome.applied = true;
+      break;
+    case LineKind::kPicture:
+      if (toolkit::IsEmpty(outcome.name)) break;
+      templ = EmbedPicture(std::move(templ), outcome.name, outcome.path, explain ? &outcome.places : nullptr);
+      outcome.applied = true;
+      break;
+    case LineKind::kField:
+      templ = FillField(std::move(templ), lines[index], explain ? &outcome.fills : nullptr);
+      outcome.applied = true;
+      break;
+  }
   return outcome;
 }
 

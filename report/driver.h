@@ -31,9 +31,13 @@ struct LineOutcome {
   int32_t rows = 0;       // lines after this one used up as the table's rows
   std::string name;       // a table or picture name, trimmed
   std::string path;       // a picture path as handed to EmbedPicture
-  // Only when explaining: each marker a field line replaced, and a table's passes.
+  // Only when explaining: each marker a field line replaced, a table's passes (and whether
+  // one was given up, memory or the 2^31-1 byte bound being reached) and the places a
+  // picture went into.
   std::vector<MarkerFill> fills;
   int32_t passes = 0;
+  bool table_gave_up = false;
+  int32_t places = 0;
 };
 
 // What a line is, by its field 1 compared exactly.
@@ -46,8 +50,12 @@ std::vector<std::string_view> DataLines(std::string_view data);
 // every other line. Needs no memory.
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
 
+// What lines[index] is and what it asks for (kind; a table's count, rows and name; a picture's
+// name and path), read without handing it to its operation.
+LineOutcome ReadLine(std::span<const std::string_view> lines, size_t index);
+
 // Hands lines[index] to its operation, which changes templ. With explain the operations
-// also say what they replaced (fills, passes); the text they leave is the same.
+// also say what they replaced (fills, passes, places); the text they leave is the same.
 LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain = false);
 
 // The template after every line of the data text has been handed to its operation.

@@ -32,7 +32,7 @@ void AppendFilledRows(std::string& out, const std::string& row_template, std::sp
 }  // namespace
 
 std::string ExpandTable(std::string templ, std::string_view name, std::span<const std::string_view> rows,
-                        int32_t* passes) {
+                        int32_t* passes, bool* gave_up) {
   // Each pass expands the first marked stretch after the rows of the pass before. So the
   // rows' own text, markers that row values brought in included, is never expanded again,
   // while every stretch that stood in the template gets a pass of its own. The text after
@@ -67,6 +67,7 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
     }
   } catch (const std::bad_alloc&) {
     out.resize(kept);  // what the failed pass added goes; rest is still where it began
+    if (gave_up != nullptr) *gave_up = true;
   }
   if (passes != nullptr) *passes = finished;
   if (finished == 0) return templ;
@@ -76,6 +77,7 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
   } catch (const std::bad_alloc&) {
     // Without the memory to put the passes' text together, the template stays as it came.
     if (passes != nullptr) *passes = 0;
+    if (gave_up != nullptr) *gave_up = true;
     return templ;
   }
 }

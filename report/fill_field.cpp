@@ -13,8 +13,14 @@ namespace report {
 namespace {
 
 void Replace(std::string& text, const std::string& marker, std::string_view value, std::vector<MarkerFill>* fills) {
-  const int32_t count = toolkit::ReplaceAllInPlace(text, marker, value);
-  if (fills != nullptr) fills->push_back({marker, count});
+  if (fills == nullptr) {
+    toolkit::ReplaceAllInPlace(text, marker, value);
+    return;
+  }
+  // Noted as given up until the replacement is made, so that a failure is seen.
+  fills->push_back({marker, 0, false});
+  fills->back().count = toolkit::ReplaceAllInPlace(text, marker, value);
+  fills->back().done = true;
 }
 
 }  // namespace
