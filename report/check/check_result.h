@@ -86,12 +86,15 @@ struct PictureRun {
 struct MarkerCount {
   std::string marker;
   int32_t count = 0;
+  bool done = true;  // false: given up, as memory ran out or the report would pass 2^31-1 bytes
 };
 
-// What one data line did in the simulated run.
+// What one data line did in the simulated run, or, in a long data file, a run of lines one
+// after another that did the same (same kind, fills and remarks).
 struct LineCheck {
   int32_t line = 0;  // 1-based line of the data file
-  std::string text;
+  int32_t last = 0;  // the last line of a run of lines that did the same; line when alone
+  std::string text;  // the (first) line
   std::string kind;  // "empty", "comment", "table", "picture", "field"
   bool applied = false;
   std::vector<MarkerCount> fills;
@@ -100,12 +103,24 @@ struct LineCheck {
   std::vector<Remark> remarks;
 };
 
+// What a long run leaves out of its lists: they are capped so that what is kept and printed
+// stays small, whatever the size of the data file and of the report.
+struct NotListed {
+  int64_t first = 0;     // the first data line not listed; 0 when every line is
+  int64_t lines = 0;     // data lines from there to the end
+  int64_t entries = 0;   // how many entries (lines, or runs of lines that did the same) they make
+  int64_t problems = 0;  // the remarks among those entries that need attention
+};
+
 struct RunCheck {
   std::vector<LineCheck> lines;
+  NotListed not_listed;
   std::vector<FoundMarker> unfilled;  // positions in the report text
+  int64_t unfilled_not_listed = 0;    // unfilled markers after the last one listed
   int64_t open_groups = 0;            // before vorrel closes them
   std::optional<int32_t> code_page;   // the template's \ansicpg
   std::vector<int32_t> utf8_lines;
+  int64_t utf8_lines_not_listed = 0;
   std::vector<Remark> remarks;
 };
 

@@ -42,7 +42,7 @@ int32_t ProblemCount(const CheckResult& result) {
   for (const TableCheck& table : result.tables) count += ProblemCount(table.remarks);
   for (const PictureCheck& picture : result.pictures) count += ProblemCount(picture.remarks);
   if (result.run) {
-    count += ProblemCount(result.run->remarks);
+    count += ProblemCount(result.run->remarks) + static_cast<int32_t>(result.run->not_listed.problems);
     for (const LineCheck& line : result.run->lines) count += ProblemCount(line.remarks);
   }
   return count;

@@ -2,6 +2,8 @@
 #include "report/check/explain_run.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "report/check/explain_layout.h"
@@ -21,6 +23,15 @@ namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 constexpr std::string_view kCommentHint = " (a comment is \"#\" alone or begins with \"#:\")";
+constexpr std::string_view kGivenUp = "memory ran out, or the report would pass 2,147,483,647 bytes";
+
+// The caps on what a run lists, so that a huge data file or report is summed up in bounded
+// memory (docs/vorrel-check.md names them). A data file of more lines than kListedLines has
+// its lines that did the same, one after another, listed as one entry.
+constexpr size_t kListedLines = 1000;     // line entries
+constexpr size_t kListedRows = 20;        // rows of one table line that fill nothing
+constexpr size_t kListedUnfilled = 1000;  // unfilled markers
+constexpr size_t kNamedUnfilled = 100;    // unfilled markers named in the report's remarks
 
 std::string KindName(LineKind kind) {
   switch (kind) {
@@ -42,7 +53,13 @@ std::string CommentHint(std::string_view line) { return line.starts_with("#") ? 
 
 void DescribeField(std::string_view line, const LineOutcome& outcome, const std::vector<SplitMarker>& split,
                    LineCheck& check) {
-  for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count});
+  for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count, fill.done});
+  const auto given_up =
+      std::find_if(outcome.fills.begin(), outcome.fills.end(), [](const MarkerFill& fill) { return !fill.done; });
+  if (given_up != outcome.fills.end()) {
+    check.remarks.push_back({true, "given up at " + given_up->marker + ": " + std::string(kGivenUp) +
+                                       ", so vorrel fills no more of this line"});
+  }
   if (outcome.fills.empty()) {
     const std::string why = line.find(':') == std::string_view::npos ? "no \":\", so no value" : "no value";
     check.remarks.push_back({false, why + ": does nothing" + CommentHint(line)});
@@ -50,12 +67,14 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
   }
   std::vector<std::string> filled, missing;
   for (const MarkerFill& fill : outcome.fills) {
+    if (!fill.done) continue;
     if (fill.count > 0) {
       filled.push_back(fill.marker + (fill.count == 1 ? " once" : " " + Counted(fill.count, "time")));
     } else {
       missing.push_back(fill.marker);
     }
   }
+  if (filled.empty() && missing.empty()) return;  // the line was given up at its first marker
   if (filled.empty()) {
     std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) +
                          " in the report at this point" + CommentHint(line);
@@ -72,7 +91,8 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
   if (!missing.empty()) check.remarks.push_back({false, "not in the report at this point: " + ListOf(missing)});
 }
 
-void DescribeTable(std::string_view before, const std::vector<std::string_view>& lines, size_t index,
+// layout is what the search found in the text the line was handed.
+void DescribeTable(const TableLayout& layout, const std::vector<std::string_view>& lines, size_t index,
                    const LineOutcome& outcome, LineCheck& check) {
   const std::string_view line = lines[index];
   if (outcome.row_count == 0) {
@@ -88,7 +108,6 @@ void DescribeTable(std::string_view before, const std::vector<std::string_view>&
     return;
   }
   check.table = TableRun{outcome.name, outcome.row_count, outcome.rows, outcome.passes};
-  const TableLayout layout = FindTableLayout(before, outcome.name);
   if (layout.step != TableLayoutStep::kFound) {
     check.remarks.push_back({true, "table " + outcome.name + " not expanded: " + FailedStep(layout, outcome.name)});
     return;
@@ -104,23 +123,30 @@ void DescribeTable(std::string_view before, const std::vector<std::string_view>&
     return;
   }
   const size_t first = index + 2;  // 1-based line of the first row
-  check.remarks.push_back({false, "table " + outcome.name + ": " + Counted(outcome.rows, "row") + " (lines " +
-                                      std::to_string(first) + " to " + std::to_string(first + outcome.rows - 1) +
-                                      ") in " + Counted(outcome.passes, "pass")});
+  if (outcome.table_gave_up) {
+    check.remarks.push_back({true, "table " + outcome.name + ": a pass was given up (" + std::string(kGivenUp) +
+                                       "), after " + Counted(outcome.passes, "pass") + " that vorrel keeps"});
+  } else {
+    check.remarks.push_back({false, "table " + outcome.name + ": " + Counted(outcome.rows, "row") + " (lines " +
+                                        std::to_string(first) + " to " + std::to_string(first + outcome.rows - 1) +
+                                        ") in " + Counted(outcome.passes, "pass")});
+  }
   if (outcome.row_count > outcome.rows) {
     const bool empty_last = index + outcome.rows + 1 == lines.size() && lines.back().empty();
     check.remarks.push_back({true, "the line asks for " + Counted(outcome.row_count, "row") + " but only " +
                                        std::to_string(outcome.rows) + " lines follow: all of them are taken" +
                                        (empty_last ? ", the empty last line included" : "")});
   }
-  // Each row is asked what it fills in one copy of the row template.
+  // Each row is asked what it fills in one copy of the row template; the first few that fill
+  // nothing are named, the rest counted.
+  size_t unfilled_rows = 0;
   for (int32_t r = 0; r < outcome.rows; ++r) {
     const std::string_view row = lines[index + 1 + static_cast<size_t>(r)];
     std::vector<MarkerFill> fills;
     FillField(layout.row_template, row, &fills);
     const bool fills_something =
         std::any_of(fills.begin(), fills.end(), [](const MarkerFill& fill) { return fill.count > 0; });
-    if (fills_something) continue;
+    if (fills_something || ++unfilled_rows > kListedRows) continue;
     const std::string which = "line " + std::to_string(first + static_cast<size_t>(r)) + ", row " +
                               std::to_string(r + 1) + " of " + outcome.name + ",";
     if (fills.empty()) {
@@ -131,72 +157,118 @@ void DescribeTable(std::string_view before, const std::vector<std::string_view>&
       check.remarks.push_back({true, which + " fills nothing: the row holds none of " + ListOf(markers)});
     }
   }
+  if (unfilled_rows > kListedRows) {
+    check.remarks.push_back({true, Counted(static_cast<int64_t>(unfilled_rows - kListedRows), "more row") + " of " +
+                                       outcome.name + " fill nothing either (not listed)"});
+  }
 }
 
-void DescribePicture(std::string_view before, const LineOutcome& outcome, LineCheck& check) {
+// places are where the picture would go in the text the line was handed. The picture file
+// is read as vorrel reads it, a piece at a time, for its size and first bytes.
+void DescribePicture(const PicturePlaces& places, const LineOutcome& outcome, LineCheck& check) {
   if (!outcome.applied) {
     check.remarks.push_back({true, "the picture name is empty: the line does nothing"});
     return;
   }
   PictureRun picture{outcome.name, outcome.path, 0, false, {}};
-  std::string content;
+  std::string head;  // the file's first bytes, enough for its signature
+  const auto start = [&picture](uint64_t size) {
+    picture.bytes = static_cast<int64_t>(size);
+    return true;
+  };
+  const auto take = [&head](std::string_view piece) {
+    if (head.size() < kPngSignature.size()) head += piece.substr(0, kPngSignature.size() - head.size());
+  };
   const std::string file_name = FileNameFromText(outcome.path);
-  if (!ReadExistingFile(file_name, content)) {
-    const std::string why = FileExists(file_name)
-                                ? " cannot be read (is another program holding it open?)"
+  if (!ReadExistingFileInPieces(file_name, start, take)) {
+    picture.bytes = 0;
+    const std::string why = FolderExists(file_name) ? " is a folder"
+                            : FileExists(file_name)
+                                ? " cannot be read (is it a special file, or held open by another program?)"
                                 : " is not found (a relative path is taken from the folder vorrel runs in)";
     check.remarks.push_back({true, "the picture file " + Quote(outcome.path) + why + ": the marker stays"});
-  } else if (content.empty()) {
+  } else if (picture.bytes == 0) {
     check.remarks.push_back({true, "the picture file " + Quote(outcome.path) + " is empty: the marker stays"});
   } else {
-    picture.bytes = static_cast<int64_t>(content.size());
-    picture.png = content.starts_with(kPngSignature);
-    const PicturePlaces places = FindPicturePlaces(before, outcome.name);
-    std::string offsets;
-    for (const PictureStretch& stretch : places.stretches) {
-      picture.offsets.push_back(stretch.first - 1);
-      offsets += (offsets.empty() ? "" : ", ") + std::to_string(stretch.first - 1);
-    }
+    picture.png = head == kPngSignature;
     const std::string marker = PictureMarker(outcome.name);
+    const std::string from = "picture " + outcome.name + " from " + Quote(outcome.path) + ": " +
+                             Counted(picture.bytes, "byte") + (picture.png ? " of PNG" : "");
     if (places.stretches.empty()) {
       check.remarks.push_back({true, "picture " + outcome.name + ": no " + marker +
                                          " that can take a picture in the report at this point: nothing embedded"});
+    } else if (outcome.places == 0) {
+      check.remarks.push_back({true, from + ", not embedded: " + std::string(kGivenUp) + "; the marker stays"});
     } else {
-      check.remarks.push_back({false, "picture " + outcome.name + " from " + Quote(outcome.path) + ": " +
-                                          Counted(picture.bytes, "byte") + (picture.png ? " of PNG" : "") +
-                                          ", embedded at " +
+      std::string offsets;
+      for (const PictureStretch& stretch : places.stretches) {
+        picture.offsets.push_back(stretch.first - 1);
+        offsets += (offsets.empty() ? "" : ", ") + std::to_string(stretch.first - 1);
+      }
+      check.remarks.push_back({false, from + ", embedded at " +
                                           Counted(static_cast<int64_t>(places.stretches.size()), "place") + " (byte " +
                                           offsets + " of the report at this point)"});
     }
     if (!picture.png) {
-      check.remarks.push_back({true, Quote(outcome.path) + " is not a PNG file (it begins with " +
-                                         Quote(std::string_view(content).substr(0, 8)) +
+      check.remarks.push_back({true, Quote(outcome.path) + " is not a PNG file (it begins with " + Quote(head) +
                                          "): the report marks the picture as PNG, so word processors show nothing"});
     }
   }
   check.picture = std::move(picture);
 }
 
-// Remarks on the report the run ends with.
+// Remarks on the report the run ends with. Its unfilled markers are counted by name, the
+// first kListedUnfilled listed and the first kNamedUnfilled names remarked on.
 void DescribeReport(std::string_view report, RunCheck& run) {
   const Places places(report);
-  run.unfilled = FindMarkers(report, places);
-  std::vector<std::string> seen;
-  for (const FoundMarker& marker : run.unfilled) {
-    if (std::find(seen.begin(), seen.end(), marker.text) != seen.end()) continue;
-    seen.push_back(marker.text);
-    const auto times = std::count_if(run.unfilled.begin(), run.unfilled.end(),
-                                     [&marker](const FoundMarker& other) { return other.text == marker.text; });
-    const std::string where = times == 1 ? "at " : Counted(times, "time") + ", first at ";
-    run.remarks.push_back({true, marker.text + " is left unfilled in the report (" + where + Where(marker.at) + ")"});
+  struct Unfilled {
+    std::string_view text;
+    int64_t times = 0;
+    size_t first = 0;
+  };
+  std::vector<Unfilled> named;
+  size_t last_named = 0;  // where the previous marker's name was found: markers come in runs
+  int64_t total = 0;
+  int64_t others = 0;     // occurrences of markers whose names are not remarked on
+  size_t listed_end = 0;  // the end of the last marker listed
+  VisitMarkerSpans(report, [&](const MarkerSpan& span) {
+    const std::string_view text = report.substr(span.first, span.last - span.first + 1);
+    if (++total <= static_cast<int64_t>(kListedUnfilled)) listed_end = span.last + 1;
+    auto found = last_named < named.size() && named[last_named].text == text
+                     ? named.begin() + static_cast<std::ptrdiff_t>(last_named)
+                     : std::find_if(named.begin(), named.end(), [text](const Unfilled& u) { return u.text == text; });
+    if (found != named.end()) {
+      ++found->times;
+      last_named = static_cast<size_t>(found - named.begin());
+    } else if (named.size() < kNamedUnfilled) {
+      named.push_back({text, 1, span.first});
+    } else {
+      ++others;
+    }
+    return true;
+  });
+  run.unfilled = FindMarkers(report.substr(0, listed_end), places);
+  run.unfilled_not_listed = total - static_cast<int64_t>(run.unfilled.size());
+  for (const Unfilled& marker : named) {
+    const std::string where = marker.times == 1 ? "at " : Counted(marker.times, "time") + ", first at ";
+    run.remarks.push_back({true, std::string(marker.text) + " is left unfilled in the report (" + where +
+                                     Where(places.At(static_cast<int64_t>(marker.first))) + ")"});
+  }
+  if (others > 0) {
+    run.remarks.push_back({true, Counted(others, "more unfilled marker") + ", of other names, " +
+                                     (others == 1 ? "is" : "are") + " left in the report (not named here)"});
   }
   // A split marker stays in the report as the reader sees it, unfilled.
-  for (const SplitMarker& marker : FindSplitMarkers(report, places)) {
-    seen.push_back(marker.text);
-    run.remarks.push_back({true, marker.text + " is left unfilled in the report: it is split there (at " +
-                                     Where(marker.at) + "), so no line can fill it"});
+  const std::vector<SplitMarker> split = FindSplitMarkers(report, places);
+  for (size_t k = 0; k < split.size() && k < kNamedUnfilled; ++k) {
+    run.remarks.push_back({true, split[k].text + " is left unfilled in the report: it is split there (at " +
+                                     Where(split[k].at) + "), so no line can fill it"});
   }
-  if (seen.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
+  if (split.size() > kNamedUnfilled) {
+    run.remarks.push_back({true, Counted(static_cast<int64_t>(split.size() - kNamedUnfilled), "more split marker") +
+                                     " left unfilled in the report (not named here)"});
+  }
+  if (named.empty() && split.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
   if (!report.starts_with("{\\rtf")) {
     run.remarks.push_back({false, "the template does not begin with \"{\\rtf\": vorrel writes the report as it is"});
@@ -255,18 +327,74 @@ bool LooksLikeUtf8(std::string_view text) {
   return any;
 }
 
+// True when two lines did the same: the same kind, fills and remarks, and no table or picture.
+bool SameOutcome(const LineCheck& a, const LineCheck& b) {
+  const auto same_remark = [](const Remark& x, const Remark& y) { return x.problem == y.problem && x.text == y.text; };
+  const auto same_fill = [](const MarkerCount& x, const MarkerCount& y) {
+    return x.marker == y.marker && x.count == y.count && x.done == y.done;
+  };
+  return a.kind == b.kind && a.applied == b.applied && !a.table && !b.table && !a.picture && !b.picture &&
+         std::equal(a.fills.begin(), a.fills.end(), b.fills.begin(), b.fills.end(), same_fill) &&
+         std::equal(a.remarks.begin(), a.remarks.end(), b.remarks.begin(), b.remarks.end(), same_remark);
+}
+
+int64_t ProblemRemarks(const LineCheck& check) {
+  return std::count_if(check.remarks.begin(), check.remarks.end(), [](const Remark& r) { return r.problem; });
+}
+
+// Where the entries of a run go: a line joins the entry before it when both did the same and the
+// data file is summed up; else it makes an entry of its own, listed while fewer than
+// kListedLines are, and after that only counted.
+class RunEntries {
+ public:
+  RunEntries(RunCheck& run, size_t data_lines) : run_(run), summed_up_(data_lines > kListedLines) {}
+
+  // check stands for lines_taken data lines: a table line takes its rows with it.
+  void Add(LineCheck&& check, size_t lines_taken) {
+    if (run_.not_listed.lines == 0) {
+      if (summed_up_ && !run_.lines.empty() && SameOutcome(run_.lines.back(), check)) {
+        run_.lines.back().last = check.line;
+        return;
+      }
+      if (run_.lines.size() < kListedLines) {
+        run_.lines.push_back(std::move(check));
+        return;
+      }
+      run_.not_listed.first = check.line;
+    }
+    run_.not_listed.lines += static_cast<int64_t>(lines_taken);
+    if (last_not_listed_ && summed_up_ && SameOutcome(*last_not_listed_, check)) return;
+    ++run_.not_listed.entries;
+    run_.not_listed.problems += ProblemRemarks(check);
+    last_not_listed_ = std::move(check);
+  }
+
+ private:
+  RunCheck& run_;
+  bool summed_up_;
+  std::optional<LineCheck> last_not_listed_;
+};
+
 RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
   const std::vector<std::string_view> lines = DataLines(data);
+  RunEntries entries(run, lines.size());
   std::string text(templ);
   for (size_t index = 0; index < lines.size(); ++index) {
-    // Tables and pictures are explained on the text they were handed.
-    const LineKind kind = KindOf(lines[index]);
-    const std::string before = kind == LineKind::kTable || kind == LineKind::kPicture ? text : std::string();
+    // Tables and pictures are explained by what the line's operation finds in the text it is
+    // handed, looked at before it changes the text.
+    const LineOutcome read = ReadLine(lines, index);
+    TableLayout layout;
+    PicturePlaces places;
+    if (read.kind == LineKind::kTable && read.row_count != 0 && !read.name.empty()) {
+      layout = FindTableLayout(text, read.name);
+    }
+    if (read.kind == LineKind::kPicture && !read.name.empty()) places = FindPicturePlaces(text, read.name);
     const LineOutcome outcome = ApplyLine(text, lines, index, true);
     LineCheck check;
     check.line = static_cast<int32_t>(index + 1);
+    check.last = check.line;
     check.text = lines[index];
     check.kind = KindName(outcome.kind);
     check.applied = outcome.applied;
@@ -278,10 +406,10 @@ RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vect
         check.remarks.push_back({false, "comment"});
         break;
       case LineKind::kTable:
-        DescribeTable(before, lines, index, outcome, check);
+        DescribeTable(layout, lines, index, outcome, check);
         break;
       case LineKind::kPicture:
-        DescribePicture(before, outcome, check);
+        DescribePicture(places, outcome, check);
         break;
       case LineKind::kField:
         DescribeField(lines[index], outcome, split, check);
@@ -291,14 +419,18 @@ RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vect
     if (run.code_page != 65001 && outcome.kind != LineKind::kComment) {
       for (size_t k = index; k <= index + static_cast<size_t>(outcome.rows); ++k) {
         if (!LooksLikeUtf8(lines[k])) continue;
-        run.utf8_lines.push_back(static_cast<int32_t>(k + 1));
+        if (run.utf8_lines.size() < kListedLines) {
+          run.utf8_lines.push_back(static_cast<int32_t>(k + 1));
+        } else {
+          ++run.utf8_lines_not_listed;
+        }
         const std::string which = k == index ? "the line" : "line " + std::to_string(k + 1) + ", a row,";
         check.remarks.push_back({true, which + " looks like UTF-8, but the template's code page is " +
                                            (run.code_page ? std::to_string(*run.code_page) : "not named") +
                                            ": save the data file in that code page"});
       }
     }
-    run.lines.push_back(std::move(check));
+    entries.Add(std::move(check), 1 + static_cast<size_t>(outcome.rows));
     index += static_cast<size_t>(outcome.rows);
   }
   DescribeReport(text, run);

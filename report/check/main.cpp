@@ -53,9 +53,12 @@ int Fail(std::string_view message) {
 std::optional<std::string> Read(std::string_view what, const std::string& name, std::string& message) {
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
-  message =
-      "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " +
-      (report::FileExists(name) ? "it is held open by another program, or may not be read" : "there is no such file");
+  // vorrel reads only regular files: a folder, a device or a pipe is not a template or data file.
+  const std::string why = report::FolderExists(name) ? "it is a folder"
+                          : report::FileExists(name)
+                              ? "it is not a regular file, is held open by another program, or may not be read"
+                              : "there is no such file";
+  message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " + why;
   return std::nullopt;
 }
 

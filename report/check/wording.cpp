@@ -6,7 +6,9 @@
 namespace report::check {
 namespace {
 
-void AppendShown(std::string& out, std::string_view text) {
+// Appends text with control bytes (and, with high_bytes, bytes from 128 up) written as <CR>,
+// <LF>, <TAB> or <hex>.
+void AppendShown(std::string& out, std::string_view text, bool high_bytes = true) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\r') {
@@ -15,7 +17,7 @@ void AppendShown(std::string& out, std::string_view text) {
       out += "<LF>";
     } else if (c == '\t') {
       out += "<TAB>";
-    } else if (byte < 0x20 || byte >= 0x7F) {
+    } else if (byte < 0x20 || byte == 0x7F || (high_bytes && byte > 0x7F)) {
       out += "<" + toolkit::HexText(byte, 2) + ">";
     } else {
       out += c;
@@ -40,6 +42,12 @@ std::string Quote(std::string_view text, size_t keep) {
     AppendShown(out, text);
   }
   return out + "\"";
+}
+
+std::string Shown(std::string_view text) {
+  std::string out;
+  AppendShown(out, text, /*high_bytes=*/false);
+  return out;
 }
 
 std::string Counted(int64_t count, std::string_view noun) {

@@ -18,6 +18,11 @@ std::string Where(const Place& place);
 // keep bytes around " ... ".
 std::string Quote(std::string_view text, size_t keep = 0);
 
+// The text with its control bytes written as <CR>, <LF>, <TAB> or <hex> (ESC is <1B>), so that
+// nothing from a template or data file reaches a terminal as a command; other bytes stay.
+// Example: Shown("#A\x1b[2J#") == "#A<1B>[2J#".
+std::string Shown(std::string_view text);
+
 // "1 row", "3 rows".
 std::string Counted(int64_t count, std::string_view noun);
 

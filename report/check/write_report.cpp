@@ -13,7 +13,7 @@ namespace {
 
 void Remarks(std::string& out, const std::vector<Remark>& remarks, std::string_view indent) {
   for (const Remark& remark : remarks) {
-    out += std::string(indent) + (remark.problem ? "problem: " : "") + remark.text + "\n";
+    out += std::string(indent) + (remark.problem ? "problem: " : "") + Shown(remark.text) + "\n";
   }
 }
 
@@ -213,10 +213,12 @@ std::string PicturesJson(const std::vector<PictureCheck>& pictures, int level) {
 std::string LineJson(const LineCheck& line, int level) {
   Json fills(level + 1);
   for (const MarkerCount& fill : line.fills) {
-    fills.Raw("", Json(level + 2).Text("marker", fill.marker).Number("count", fill.count).Object());
+    fills.Raw("",
+              Json(level + 2).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
   }
   Json object(level);
-  object.Number("line", line.line).Text("text", line.text).Text("kind", line.kind).Flag("applied", line.applied);
+  object.Number("line", line.line).Number("last", line.last).Text("text", line.text);
+  object.Text("kind", line.kind).Flag("applied", line.applied);
   object.Raw("fills", fills.Array());
   if (line.table) {
     object.Raw("table", Json(level + 1)
@@ -249,17 +251,22 @@ std::string RunJson(const RunCheck& run, int level) {
   for (const LineCheck& line : run.lines) lines.Raw("", LineJson(line, level + 2));
   Json utf8(level + 1);
   for (const int32_t line : run.utf8_lines) utf8.Number("", line);
+  Json not_listed(level + 1);
+  not_listed.Number("first", run.not_listed.first).Number("lines", run.not_listed.lines);
+  not_listed.Number("entries", run.not_listed.entries).Number("problems", run.not_listed.problems);
   Json object(level);
-  object.Raw("lines", lines.Array()).Raw("unfilled", MarkersJson(run.unfilled, level + 1));
+  object.Raw("lines", lines.Array()).Raw("not_listed", not_listed.Object());
+  object.Raw("unfilled", MarkersJson(run.unfilled, level + 1)).Number("unfilled_not_listed", run.unfilled_not_listed);
   object.Number("open_groups", run.open_groups);
   object.MaybeNumber("code_page", run.code_page ? std::optional<int64_t>(*run.code_page) : std::nullopt);
-  return object.Raw("utf8_lines", utf8.Array()).Raw("remarks", RemarksJson(run.remarks, level + 1)).Object();
+  object.Raw("utf8_lines", utf8.Array()).Number("utf8_lines_not_listed", run.utf8_lines_not_listed);
+  return object.Raw("remarks", RemarksJson(run.remarks, level + 1)).Object();
 }
 
 // The check result as one JSON object at the given level of nesting.
 std::string CheckJson(const CheckResult& result, int level) {
   Json object(level);
-  object.Text("format", "vorrel-check 1").Text("template", result.template_name);
+  object.Text("format", "vorrel-check 2").Text("template", result.template_name);
   object.MaybeText("data", result.data_name);
   const int32_t problems = ProblemCount(result);
   object.Flag("attention", problems > 0).Number("problems", problems);
@@ -275,41 +282,51 @@ std::string CheckJson(const CheckResult& result, int level) {
 }  // namespace
 
 std::string ReportText(const CheckResult& result) {
-  std::string out = "Template " + result.template_name + "\n";
-  if (result.data_name) out += "Data file " + *result.data_name + "\n";
+  std::string out = "Template " + Shown(result.template_name) + "\n";
+  if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
   Remarks(out, result.remarks, "");
 
   out += "\n" + Heading("Markers", result.markers.size());
   for (const FoundMarker& marker : result.markers) {
-    out += "  " + Where(marker.at) + "  " + marker.text + "  " + MarkerMeaning(marker) + "\n";
+    out += "  " + Where(marker.at) + "  " + Shown(marker.text) + "  " + Shown(MarkerMeaning(marker)) + "\n";
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
   for (const SplitMarker& marker : result.split_markers) {
-    out += "  problem: " + SplitSentence(marker) + ". In it:\n";
+    out += "  problem: " + Shown(SplitSentence(marker)) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
   }
 
   out += "\n" + Heading("Tables", result.tables.size());
   for (const TableCheck& table : result.tables) {
-    out += "  " + table.name + "\n";
+    out += "  " + Shown(table.name) + "\n";
     Remarks(out, table.remarks, "    ");
   }
 
   out += "\n" + Heading("Pictures", result.pictures.size());
   for (const PictureCheck& picture : result.pictures) {
-    out += "  " + picture.name + "\n";
+    out += "  " + Shown(picture.name) + "\n";
     Remarks(out, picture.remarks, "    ");
   }
 
   if (result.run) {
-    out += "\nRun of " + result.data_name.value_or("the data file") + "\n";
-    for (const LineCheck& line : result.run->lines) {
-      out += "  line " + std::to_string(line.line) + "  " + line.kind + "  " + Quote(line.text, 30) + "\n";
+    const RunCheck& run = *result.run;
+    out += "\nRun of " + Shown(result.data_name.value_or("the data file")) + "\n";
+    for (const LineCheck& line : run.lines) {
+      const std::string which =
+          line.last == line.line ? "line " + std::to_string(line.line)
+                                 : "lines " + std::to_string(line.line) + " to " + std::to_string(line.last) + ", each";
+      out += "  " + which + "  " + line.kind + "  " + Quote(line.text, 30) + "\n";
       Remarks(out, line.remarks, "    ");
     }
+    const NotListed& left = run.not_listed;
+    if (left.lines > 0) {
+      out += "  lines " + std::to_string(left.first) + " to " + std::to_string(left.first + left.lines - 1) +
+             " are not listed (" + std::to_string(left.entries) + (left.entries == 1 ? " entry" : " entries") + ", " +
+             Counted(left.problems, "problem") + " among them)\n";
+    }
     out += "  the report\n";
-    Remarks(out, result.run->remarks, "    ");
+    Remarks(out, run.remarks, "    ");
   }
 
   return out + "\n" + Verdict(ProblemCount(result));
@@ -318,16 +335,16 @@ std::string ReportText(const CheckResult& result) {
 std::string ReportJson(const CheckResult& result) { return CheckJson(result, 0) + "\n"; }
 
 std::string FixReportText(const FixResult& result) {
-  std::string out = "Template " + result.template_name + ", fixed template " + result.fixed_name + "\n";
+  std::string out = "Template " + Shown(result.template_name) + ", fixed template " + Shown(result.fixed_name) + "\n";
   const auto notes = [&out](std::string_view title, const std::vector<FixNote>& list) {
     out += "\n" + Heading(title, list.size());
-    for (const FixNote& note : list) out += "  " + Where(note.at) + "  " + note.text + "\n";
+    for (const FixNote& note : list) out += "  " + Where(note.at) + "  " + Shown(note.text) + "\n";
   };
   notes("Changes", result.changes);
   notes("Left as it is", result.left);
   const std::vector<std::string> problems = ProblemLines(result.check);
-  out += "\n" + Heading("Still to fix in " + result.fixed_name, problems.size());
-  for (const std::string& problem : problems) out += "  problem: " + problem + "\n";
+  out += "\n" + Heading("Still to fix in " + Shown(result.fixed_name), problems.size());
+  for (const std::string& problem : problems) out += "  problem: " + Shown(problem) + "\n";
   return out + "\n" + Verdict(ProblemCount(result.check));
 }
 

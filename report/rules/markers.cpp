@@ -65,19 +65,26 @@ bool IsMarkerNameByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::vector<MarkerSpan> FindMarkerSpans(std::string_view text) {
-  std::vector<MarkerSpan> spans;
+void VisitMarkerSpans(std::string_view text, const std::function<bool(const MarkerSpan&)>& visit) {
   size_t i = text.find('#');
   while (i != std::string_view::npos) {
     size_t j = i + 1;
     while (j < text.size() && IsMarkerNameByte(text[j])) ++j;
     if (j < text.size() && text[j] == '#' && j > i + 1) {
-      spans.push_back({i, j});
+      if (!visit(MarkerSpan{i, j})) return;
       i = text.find('#', j + 1);
     } else {
       i = text.find('#', j);
     }
   }
+}
+
+std::vector<MarkerSpan> FindMarkerSpans(std::string_view text) {
+  std::vector<MarkerSpan> spans;
+  VisitMarkerSpans(text, [&spans](const MarkerSpan& span) {
+    spans.push_back(span);
+    return true;
+  });
   return spans;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,5 +59,9 @@ struct MarkerSpan {
 // Every "#NAME#" in text, left to right, none overlapping. Example: in "a #X# ## #Y#" the
 // spans are {2, 4} and {9, 11}.
 std::vector<MarkerSpan> FindMarkerSpans(std::string_view text);
+
+// The spans FindMarkerSpans finds, each handed to visit in turn, until visit returns false:
+// for a text too large to list them all.
+void VisitMarkerSpans(std::string_view text, const std::function<bool(const MarkerSpan&)>& visit);
 
 }  // namespace report
