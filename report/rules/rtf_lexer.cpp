@@ -30,16 +30,22 @@ uint64_t BytesEqual(uint64_t word, char byte) {
 }
 #endif
 
+#if defined(__SSE2__)
+// 0xFF in each of the sixteen bytes at bytes that is a "{", "}" or "\", 0 in the others.
+__m128i MarkupBytes(const char* bytes) {
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  return _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8('{')), _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('}'))),
+      _mm_cmpeq_epi8(sixteen, _mm_set1_epi8('\\')));
+}
+#endif
+
 // The offset of the first "{", "}" or "\" at or after i; text.size() when there is none.
 size_t NextMarkup(std::string_view text, size_t i) {
 #if defined(__SSE2__)
   // Sixteen bytes at a time, the first markup among them found from the compare's mask.
   for (; i + 16 <= text.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i markup =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(markup));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(MarkupBytes(text.data() + i)));
     if (found != 0) return i + static_cast<size_t>(std::countr_zero(found));
   }
 #else
@@ -117,23 +123,47 @@ RtfToken RtfLexer::Next() {
   return token;
 }
 
+namespace {
+
+// rtf[at] is a "{", "}" or "\": counts a brace into open and gives the offset where reading goes
+// on, past an escape, or past "\binN" and its data.
+size_t CountMarkup(std::string_view rtf, size_t at, int64_t& open) {
+  const char c = rtf[at];
+  if (c != '\\') {
+    open += c == '{' ? 1 : -1;
+    return at + 1;
+  }
+  if (at + 1 < rtf.size() && IsMarkup(rtf[at + 1])) return at + 2;  // "\{", "\}" or "\\"
+  if (at + 1 < rtf.size() && rtf[at + 1] == 'b' && rtf.compare(at + 1, 3, "bin") == 0) {
+    RtfToken word;  // "\bin" and its data, or another word beginning so
+    ReadControlWord(rtf, at, word);
+    return word.end;
+  }
+  return at + 1;  // what follows any other "\" holds no markup until the next "{", "}" or "\"
+}
+
+}  // namespace
+
 int64_t GroupBalance(std::string_view rtf) {
   int64_t open = 0;
-  for (size_t i = NextMarkup(rtf, 0); i < rtf.size(); i = NextMarkup(rtf, i)) {
-    const char c = rtf[i];
-    if (c != '\\') {
-      open += c == '{' ? 1 : -1;
-      ++i;
-    } else if (i + 1 < rtf.size() && IsMarkup(rtf[i + 1])) {
-      i += 2;  // "\{", "\}" or "\\"
-    } else if (i + 1 < rtf.size() && rtf[i + 1] == 'b' && rtf.compare(i + 1, 3, "bin") == 0) {
-      RtfToken word;  // "\bin" and its data, or another word beginning so
-      ReadControlWord(rtf, i, word);
-      i = word.end;
-    } else {
-      ++i;  // what follows any other "\" holds no markup until the next "{", "}" or "\"
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, each markup byte among them taken from the compare's mask in turn.
+  while (i + 16 <= rtf.size()) {
+    auto found = static_cast<unsigned>(_mm_movemask_epi8(MarkupBytes(rtf.data() + i)));
+    const size_t block = i;
+    i += 16;
+    while (found != 0) {
+      const size_t next = CountMarkup(rtf, block + static_cast<size_t>(std::countr_zero(found)), open);
+      if (next >= block + 16) {
+        i = next;
+        break;
+      }
+      found &= ~0u << (next - block);
     }
   }
+#endif
+  for (i = NextMarkup(rtf, i); i < rtf.size(); i = NextMarkup(rtf, i)) i = CountMarkup(rtf, i, open);
   return open;
 }
 

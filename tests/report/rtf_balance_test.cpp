@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "report/rules/rtf_lexer.h"
@@ -52,6 +53,17 @@ TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
   }
 }
 
+// The groups the lexer's tokens open and close.
+int64_t LexerCount(const std::string& text) {
+  int64_t open = 0;
+  RtfLexer lexer(text);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+    if (token.kind == RtfKind::kGroupStart) ++open;
+    if (token.kind == RtfKind::kGroupEnd) --open;
+  }
+  return open;
+}
+
 // The count reads the text as the lexer does, without making its tokens.
 TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
   const std::string pieces[] = {"{",     "}",      "\\{",  "\\\\{", "\\bin1 {", "\\bin2{{", "\\binary{",
@@ -59,14 +71,17 @@ TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
   for (const std::string& a : pieces) {
     for (const std::string& b : pieces) {
       const std::string text = "{\\rtf1 " + a + "x" + b + "}" + a + b;
-      int64_t open = 0;
-      RtfLexer lexer(text);
-      for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
-        if (token.kind == RtfKind::kGroupStart) ++open;
-        if (token.kind == RtfKind::kGroupEnd) --open;
-      }
-      EXPECT_EQ(OpenRtfGroups(text), open) << text;
+      EXPECT_EQ(OpenRtfGroups(text), LexerCount(text)) << text;
     }
+  }
+  // And texts made of the bytes that matter, at every length across the blocks the count
+  // reads at a time.
+  std::mt19937 random(12);
+  const std::string bytes = "{}\\bin12 x'";
+  for (int n = 0; n < 20000; ++n) {
+    std::string text(random() % 80, ' ');
+    for (char& c : text) c = bytes[random() % bytes.size()];
+    ASSERT_EQ(OpenRtfGroups(text), LexerCount(text)) << text;
   }
 }
 
