@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "report/embed_picture.h"
+#include "report/expand_table.h"
 #include "report/hex_text.h"
 #include "report/rtf_balance.h"
 #include "toolkit/fields.h"
@@ -113,6 +115,28 @@ void OpenRtfGroups(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(OpenRtfGroups)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A table of Arg rows of three items filled in memory, as bench/run's W3 fills it; bytes of
+// the rows text made.
+void ExpandTableRows(benchmark::State& state) {
+  const std::string templ =
+      "{\\rtf1 {\\rtlch\\f0 \\fs20 Parts list}\\par\r\n{\\rtlch\\f0 \\fs20 #TABLERows#}\\par \\trowd \\lastrow "
+      "\\ltrrow\\cellx2000{\\rtlch\\f0 #ROW1#\\cell}{\\rtlch\\f0 #ROW2#\\cell}{\\rtlch\\f0 #ROW3#\\cell}\\row "
+      "{\\rtlch\\f0 \\fs20 #RowsTABLE#}\\par}";
+  std::vector<std::string> lines;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    lines.push_back("ROW:Part " + std::to_string(100000 + i) + "," + std::to_string(i % 1000) + ",pcs");
+  }
+  const std::vector<std::string_view> rows(lines.begin(), lines.end());
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const std::string report = report::ExpandTable(templ, "Rows", rows);
+    bytes += static_cast<int64_t>(report.size());
+    benchmark::DoNotOptimize(report.data());
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(ExpandTableRows)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // Picture bytes turned into hex alone, into a buffer already written once, so that neither
 // reading a file nor the system's first touch of fresh memory is counted; bytes of input.

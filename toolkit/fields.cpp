@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,48 +34,57 @@ class FewMatches {
   std::size_t size_ = 0;
 };
 
-// string_view::find, but looking at the pattern's first byte with memchr and only then at
-// the rest.
-std::size_t SearchFrom(std::string_view text, std::string_view pattern, std::size_t from) {
-  if (pattern.size() > text.size()) return std::string_view::npos;
-  const std::size_t last = text.size() - pattern.size();  // the last position a match can start at
-  while (from <= last) {
-    const void* const hit = std::memchr(text.data() + from, pattern[0], last + 1 - from);
-    if (hit == nullptr) break;
-    from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-    if (text.compare(from, pattern.size(), pattern) == 0) return from;
-    ++from;
-  }
-  return std::string_view::npos;
-}
-
 // The occurrences of a non-empty pattern in a text, for the replacements' loops. Like
 // string_view::find, but quick where matches are dense (a value that doubles its own marker
-// puts one every few bytes), where find's library calls for each match were the whole cost:
-// a match right where the search goes on is tried first, a short pattern as one word.
+// puts one every few bytes) and where texts are short (a table's rows), where find's library
+// calls were the whole cost: a match right where the search goes on is tried first, and a
+// pattern of up to eight bytes is compared as one word.
 class Occurrences {
  public:
   Occurrences(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern) {
-    if (pattern.size() <= sizeof word_) {
-      unsigned char bytes[sizeof word_] = {};
-      std::memcpy(bytes, pattern.data(), pattern.size());
-      std::memcpy(&word_, bytes, sizeof word_);
-      std::memset(bytes, 0xFF, pattern.size());
-      std::memcpy(&mask_, bytes, sizeof mask_);
+    if (pattern.size() > sizeof word_) return;
+    // Byte k of memory is bits 8k up of a word on a little-endian machine, from the top down
+    // on a big-endian one. Built with shifts: a short row's replacement makes one of these.
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      const int shift =
+          std::endian::native == std::endian::little ? 8 * static_cast<int>(k) : 8 * (7 - static_cast<int>(k));
+      word_ |= uint64_t{static_cast<unsigned char>(pattern[k])} << shift;
+      mask_ |= uint64_t{0xFF} << shift;
     }
   }
 
   // The first occurrence at or after from, or npos.
   std::size_t Next(std::size_t from) const {
-    if (mask_ != 0 && from + sizeof word_ <= text_.size()) {
-      uint64_t word;
-      std::memcpy(&word, text_.data() + from, sizeof word);
-      if (((word ^ word_) & mask_) == 0) return from;
-    }
-    return SearchFrom(text_, pattern_, from);
+    if (from + sizeof word_ <= text_.size() && mask_ != 0 && SameWord(text_.data() + from, word_, mask_)) return from;
+    return Search(text_, pattern_, word_, mask_, from);
   }
 
  private:
+  static bool SameWord(const char* at, uint64_t word, uint64_t mask) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return ((bytes ^ word) & mask) == 0;
+  }
+
+  // The pattern's first byte looked for with memchr, and only then the rest. Static, with the
+  // pattern's word and mask passed in, so the caller's loop keeps them in registers.
+  static std::size_t Search(std::string_view text, std::string_view pattern, uint64_t word, uint64_t mask,
+                            std::size_t from) {
+    if (pattern.size() > text.size()) return std::string_view::npos;
+    const std::size_t last = text.size() - pattern.size();  // the last position a match can start at
+    while (from <= last) {
+      const void* const hit = std::memchr(text.data() + from, pattern[0], last + 1 - from);
+      if (hit == nullptr) break;
+      from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+      const bool same = mask != 0 && from + sizeof word <= text.size()
+                            ? SameWord(text.data() + from, word, mask)
+                            : text.compare(from, pattern.size(), pattern) == 0;
+      if (same) return from;
+      ++from;
+    }
+    return std::string_view::npos;
+  }
+
   std::string_view text_;
   std::string_view pattern_;
   uint64_t word_ = 0;  // a pattern of up to eight bytes, as a word read from memory holds it
@@ -288,7 +298,7 @@ std::string RemoveAll(std::string_view text, std::string_view pattern) { return 
 
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
-  const std::size_t first = text.find(pattern);
+  const std::size_t first = Occurrences(text, pattern).Next(0);
   if (first == std::string::npos) return 0;
   // A pattern or replacement that is a piece of text itself would change under the work.
   std::string own_pattern;
@@ -299,18 +309,31 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
   const std::size_t r = replacement.size();
   const std::size_t old_size = text.size();
 
+  FewMatches few;
   if (r <= p) {
-    // Shrinking: each byte is written behind where the search reads.
-    char* const from_first = text.data() + first;
-    const std::size_t count =
-        WriteReplaced(from_first, std::string_view(from_first, old_size - first), pattern, replacement, 0);
+    // Shrinking, each byte written behind where it is read: from the positions of a few
+    // matches, else searching as it goes.
+    std::size_t count = CountMatches(text, pattern, first, FewMatches::kCapacity, &few);
+    char* const data = text.data();
+    if (count <= FewMatches::kCapacity) {
+      std::size_t write = first;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(data + write, replacement.data(), r);
+        write += r;
+        const std::size_t from = few[i] + p;
+        const std::size_t to = i + 1 < count ? few[i + 1] : old_size;
+        std::memmove(data + write, data + from, to - from);
+        write += to - from;
+      }
+    } else {
+      count = WriteReplaced(data + first, std::string_view(data + first, old_size - first), pattern, replacement, 0);
+    }
     text.resize(ReplacedLength(old_size, count, p, r));
     return static_cast<int32_t>(count);
   }
 
   // Growing. The matches are counted first, so that a result that would pass the cap fails
   // here, having allocated nothing.
-  FewMatches few;
   const std::size_t count = CountMatches(text, pattern, first, MostGrowingMatches(old_size, r - p), &few);
   const std::size_t new_size = ReplacedLength(old_size, count, p, r);
   if (new_size > text.capacity()) {

@@ -2,6 +2,7 @@
 #include "report/rules/markers.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace report {
 namespace {
@@ -25,7 +26,14 @@ std::string FieldMarker(std::string_view key) { return Enclosed(key, ""); }
 void SpellItemMarker(std::string& marker, std::string_view key, size_t item) {
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, item);
-  marker.assign("#").append(key).append(digits, end.ptr).push_back('#');
+  const auto count = static_cast<size_t>(end.ptr - digits);
+  // Written in place, in storage the previous marker left: a table spells three per row.
+  marker.resize(key.size() + count + 2);
+  char* const out = marker.data();
+  out[0] = '#';
+  if (!key.empty()) std::memcpy(out + 1, key.data(), key.size());
+  std::memcpy(out + 1 + key.size(), digits, count);
+  out[marker.size() - 1] = '#';
 }
 
 std::string ItemMarker(std::string_view key, size_t item) {
