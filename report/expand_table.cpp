@@ -19,10 +19,10 @@ constexpr std::string_view kRowBreak = "\r\n";
 // starts again from the unfilled template. std::bad_alloc once out would pass longest.
 void AppendFilledRows(std::string& out, const std::string& row_template, std::span<const std::string_view> rows,
                       size_t longest) {
+  RowFiller filler(row_template);
   std::string filled;  // one buffer for every row, so filling a row allocates nothing
   for (const std::string_view row : rows) {
-    filled.assign(row_template);
-    FillFieldInPlace(filled, row);
+    filler.Fill(row, filled);
     if (out.size() > longest || filled.size() + kRowBreak.size() > longest - out.size()) throw std::bad_alloc();
     out += kRowBreak;
     out += filled;

@@ -51,6 +51,61 @@ void FillFieldInPlace(std::string& text, std::string_view line, std::vector<Mark
   }
 }
 
+void RowFiller::Plan(std::string_view key) {
+  planned_key_.assign(key);
+  planned_ = true;
+  one_pass_ = false;
+  markers_.clear();
+  if (key.find('#') != std::string_view::npos) return;
+  const auto joins = [key](char c) {
+    return c == '#' || (c >= '0' && c <= '9') || key.find(c) != std::string_view::npos;
+  };
+  const std::string_view text = row_template_;
+  const std::string prefix = "#" + std::string(key);
+  // Every "#KEYn#" with n in plain digits; a number of more digits than any list holds items
+  // (items are fewer than 2^31) is no item's marker.
+  constexpr size_t kMostDigits = 10;
+  for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+    size_t end = at + prefix.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    const size_t digits = end - at - prefix.size();
+    if (digits == 0 || end == text.size() || text[end] != '#') continue;
+    if (text[at + prefix.size()] == '0' || digits > kMostDigits) continue;  // spelt by no item
+    if ((at > 0 && joins(text[at - 1])) || (end + 1 < text.size() && joins(text[end + 1]))) return;
+    size_t item = 0;
+    for (size_t k = at + prefix.size(); k < end; ++k) item = item * 10 + static_cast<size_t>(text[k] - '0');
+    markers_.push_back({at, end + 1 - at, item});
+  }
+  one_pass_ = true;
+}
+
+void RowFiller::Fill(std::string_view line, std::string& row) {
+  toolkit::FieldReader fields(line, ":");
+  const std::string_view key = fields.Next();
+  const std::string_view value = fields.HasMore() ? fields.Next() : std::string_view();
+  if (!value.empty() && value.find('#') == std::string_view::npos) {
+    items_.clear();
+    for (toolkit::FieldReader items(value, {}); items.HasMore();) items_.push_back(items.Next());
+    if (items_.size() > 1) {
+      if (!planned_ || key != planned_key_) Plan(key);
+      if (one_pass_) {
+        row.clear();
+        size_t from = 0;
+        for (const ItemMarker& marker : markers_) {
+          row.append(row_template_.substr(from, marker.at - from));
+          row.append(marker.item <= items_.size() ? items_[marker.item - 1]
+                                                  : row_template_.substr(marker.at, marker.size));
+          from = marker.at + marker.size;
+        }
+        row.append(row_template_.substr(from));
+        return;
+      }
+    }
+  }
+  row.assign(row_template_);
+  FillFieldInPlace(row, line);
+}
+
 std::string FillField(std::string templ, std::string_view line, std::vector<MarkerFill>* fills) {
   try {
     FillFieldInPlace(templ, line, fills);

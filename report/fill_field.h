@@ -29,4 +29,35 @@ std::string FillField(std::string templ, std::string_view line, std::vector<Mark
 // each marker replaced is added to it in the order of the replacements.
 void FillFieldInPlace(std::string& text, std::string_view line, std::vector<MarkerFill>* fills = nullptr);
 
+// Fills copies of one template, a table's row, from one list line after another, each copy
+// exactly as FillFieldInPlace fills it. Where the template's item markers of the line's key
+// stand apart from anything a replacement could join them to (the byte on either side of each
+// is no "#", digit or byte of the key), a line of two or more items that holds no "#" fills
+// them all in one pass over the template: no item can then bring in, spoil or make another
+// marker, so filling them one after another gives the same text. Any other line is filled by
+// FillFieldInPlace. Lets std::bad_alloc through as FillFieldInPlace does.
+class RowFiller {
+ public:
+  explicit RowFiller(std::string_view row_template) : row_template_(row_template) {}
+
+  // row (its storage reused) becomes the template filled from line.
+  void Fill(std::string_view line, std::string& row);
+
+ private:
+  // An item marker of the planned key in the template: where it stands and its item number.
+  struct ItemMarker {
+    size_t at = 0;
+    size_t size = 0;
+    size_t item = 0;
+  };
+  void Plan(std::string_view key);
+
+  std::string_view row_template_;
+  std::string planned_key_;
+  bool planned_ = false;
+  bool one_pass_ = false;  // whether the planned key's markers can be filled in one pass
+  std::vector<ItemMarker> markers_;
+  std::vector<std::string_view> items_;
+};
+
 }  // namespace report

@@ -1,4 +1,4 @@
-// Fuzz target: FillField, ExpandTable and EmbedPicture on a template and lines from the input.
+// Fuzz target: FillField, ExpandTable, RowFiller and EmbedPicture on a template and lines from the input.
 // Picture embedding is also held to the plain marker-by-marker rule it builds in one pass.
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +65,16 @@ void FuzzOne(fuzz::Input& input) {
       const std::string expanded = report::ExpandTable(templ, name, row_views);
       if (report::FindTableLayout(templ, name).step != report::TableLayoutStep::kFound) {
         Check(expanded == templ, "a table whose layout is not found stays as it is");
+      }
+      break;
+    }
+    case 2: {
+      // A table's rows filled by RowFiller, in one pass where it can, are FillField's.
+      report::RowFiller filler(templ);
+      std::string row;
+      for (const std::string& line : rows) {
+        filler.Fill(line, row);
+        Check(row == report::FillField(templ, line), "a row filler fills as FillField does");
       }
       break;
     }

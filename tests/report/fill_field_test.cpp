@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +57,58 @@ TEST(FillField, TooLongResultLeavesTextAsBeforeTheFailedStep) {
   EXPECT_EQ(report::FillField(many, "K2:" + value), many);
   // Item 1 is filled; item 2 would make the text too long and is not.
   EXPECT_EQ(report::FillField("#K1#" + many, "K:a," + value), "a" + many);
+}
+
+// A table's rows filled by RowFiller are the rows FillField makes, whether a template's
+// markers let it fill them in one pass or not: markers apart, side by side, inside other
+// names, with leading zeros or a key with digits; lines with "#", one item, more items than
+// markers, other keys.
+TEST(RowFiller, FillsAsFillFieldDoes) {
+  const std::string templates[] = {
+      "{\\rtlch\\f0 #ROW1#\\cell}{\\rtlch\\f0 #ROW2#\\cell}{\\rtlch\\f0 #ROW3#\\cell} #ROW# #ROW12#",
+      "#ROW1##ROW2#",
+      "#ROW1#ROW2#",
+      "x#ROW1#y#ROW1#z",
+      "#ROW01# #ROW1# #ROW10#",
+      "R#ROW1# #ROW2#1",
+      "#ROW99999999999# #ROW2#",
+      "#R1# #R11# #R1#",
+      "# ROW1 #ROW2 #",
+      "#ROW1#",
+  };
+  const std::vector<std::string> lines = {
+      "ROW:a,b,c",     "ROW:a",      "ROW:#ROW2#,x", "ROW:1,2,3,4,5,6,7,8,9,10,11,12",
+      "R:x,y",         "R1:p,q",     "ROW:,",        "OTHER:a,b",
+      "ROW:\"a,b\",c", "ROW:ROW2,#", "ROW",          "ROW:2,ROW1"};
+  for (const std::string& templ : templates) {
+    report::RowFiller filler(templ);
+    std::string row;
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(templ + " with " + line);
+      filler.Fill(line, row);
+      EXPECT_EQ(row, report::FillField(templ, line));
+    }
+  }
+  // And random templates and lines made of the pieces that matter.
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {"#ROW1#", "#ROW2#", "#ROW3#", "#ROW12#", "#ROW#", "#ROW01#",
+                                           "#R1#",   "ROW",    "R",      "1",       "2",     "#",
+                                           " ",      "x",      ",",      "\\cell",  "\"",    ":"};
+  const auto text = [&](size_t most) {
+    std::string out;
+    for (size_t k = random() % most; k > 0; --k) out += pieces[random() % pieces.size()];
+    return out;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const std::string templ = text(12);
+    report::RowFiller filler(templ);
+    std::string row;
+    for (int k = 0; k < 10; ++k) {
+      const std::string line = (random() % 3 == 0 ? "R:" : "ROW:") + text(8);
+      filler.Fill(line, row);
+      ASSERT_EQ(row, report::FillField(templ, line)) << templ << " with " << line;
+    }
+  }
 }
 
 }  // namespace
