@@ -318,7 +318,7 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
     if (count <= FewMatches::kCapacity) {
       std::size_t write = first;
       for (std::size_t i = 0; i < count; ++i) {
-        std::memcpy(data + write, replacement.data(), r);
+        if (r != 0) std::memcpy(data + write, replacement.data(), r);  // an empty view may have no data
         write += r;
         const std::size_t from = few[i] + p;
         const std::size_t to = i + 1 < count ? few[i + 1] : old_size;

@@ -84,7 +84,7 @@ TEST(RowFiller, FillsAsFillFieldDoes) {
     report::RowFiller filler(templ);
     std::string row;
     for (const std::string& line : lines) {
-      SCOPED_TRACE(templ + " with " + line);
+      SCOPED_TRACE(testing::Message() << templ << " with " << line);
       filler.Fill(line, row);
       EXPECT_EQ(row, report::FillField(templ, line));
     }

@@ -70,7 +70,8 @@ TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
                                 "\\bin", "\\'7B{", "\\'{", "\\~}",  "\\b0 }",   "\\",       "\\bin-1 {"};
   for (const std::string& a : pieces) {
     for (const std::string& b : pieces) {
-      const std::string text = "{\\rtf1 " + a + "x" + b + "}" + a + b;
+      std::string text = "{\\rtf1 ";
+      text.append(a).append("x").append(b).append("}").append(a).append(b);
       EXPECT_EQ(OpenRtfGroups(text), LexerCount(text)) << text;
     }
   }
