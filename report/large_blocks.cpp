@@ -11,15 +11,29 @@ namespace {
 
 constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
 
-}  // namespace
-
-// The array and nothrow forms call this one; every form of delete frees with std::free.
-void* operator new(std::size_t size) {
-  void* const block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  if (size >= kLargeBlock) report::platform::AdviseLargeBlock(block, size);
+void* Allocate(std::size_t size) noexcept {
+  void* const block = std::malloc(size == 0 ? 1 : size);  // a C++ allocation is never null
+  if (block != nullptr && size >= kLargeBlock) report::platform::AdviseLargeBlock(block, size);
   return block;
 }
 
+void* AllocateOrThrow(std::size_t size) {
+  void* const block = Allocate(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+// Every form is replaced, so that new and delete always meet the same allocator (a sanitizer's
+// own forms are set aside too).
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
