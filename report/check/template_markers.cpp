@@ -94,17 +94,20 @@ FoundMarker Classify(std::string_view text, Place at) {
 
 }  // namespace
 
-Places::Places(std::string_view text) {
-  line_starts_.push_back(0);
-  for (size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-    line_starts_.push_back(static_cast<int64_t>(i) + 1);
-  }
-}
-
 Place Places::At(int64_t offset) const {
-  const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-  const auto line = static_cast<int32_t>(after - line_starts_.begin());
-  return Place{offset, line, static_cast<int32_t>(offset - *(after - 1)) + 1};
+  // The line ends before the offset count; counting goes on from the last place asked for at
+  // or before this one.
+  const size_t end = std::min(static_cast<size_t>(offset), text_.size());
+  const auto after =
+      std::upper_bound(marks_.begin(), marks_.end(), end, [](size_t at, const Mark& mark) { return at < mark.end; });
+  Mark mark = *(after - 1);
+  for (size_t i = text_.find('\n', mark.end); i != std::string_view::npos && i < end; i = text_.find('\n', i + 1)) {
+    ++mark.line;
+    mark.line_start = i + 1;
+  }
+  mark.end = end;
+  if (after == marks_.end()) marks_.push_back(mark);
+  return Place{offset, mark.line, static_cast<int32_t>(offset - static_cast<int64_t>(mark.line_start)) + 1};
 }
 
 const VisibleText::Run& VisibleText::RunOf(size_t i) const {

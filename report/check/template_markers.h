@@ -10,14 +10,23 @@
 
 namespace report::check {
 
-// Turns byte offsets of one text into places (line and column).
+// Turns byte offsets of one text into places (line and column). The text must outlive it.
+// Lines are counted only as far as places are asked for, and only the places asked for are
+// kept: a long template costs no memory per line, and is read once when asked in order.
 class Places {
  public:
-  explicit Places(std::string_view text);
+  explicit Places(std::string_view text) : text_(text) {}
   Place At(int64_t offset) const;
 
  private:
-  std::vector<int64_t> line_starts_;
+  // The text before `end` holds line - 1 line ends; the last of its lines starts at line_start.
+  struct Mark {
+    size_t end = 0;
+    int32_t line = 1;
+    size_t line_start = 0;
+  };
+  std::string_view text_;
+  mutable std::vector<Mark> marks_{Mark{}};  // in order of end
 };
 
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
