@@ -101,12 +101,17 @@ Place Places::At(int64_t offset) const {
   const auto after =
       std::upper_bound(marks_.begin(), marks_.end(), end, [](size_t at, const Mark& mark) { return at < mark.end; });
   Mark mark = *(after - 1);
-  for (size_t i = text_.find('\n', mark.end); i != std::string_view::npos && i < end; i = text_.find('\n', i + 1)) {
+  // Only the stretch up to the offset is searched: a text without line ends must not be read to
+  // its end for every place asked for.
+  const std::string_view before = text_.substr(0, end);
+  for (size_t i = before.find('\n', mark.end); i != std::string_view::npos; i = before.find('\n', i + 1)) {
     ++mark.line;
     mark.line_start = i + 1;
   }
-  mark.end = end;
-  if (after == marks_.end()) marks_.push_back(mark);
+  if (mark.end != end) {
+    mark.end = end;
+    marks_.insert(after, mark);
+  }
   return Place{offset, mark.line, static_cast<int32_t>(offset - static_cast<int64_t>(mark.line_start)) + 1};
 }
 

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_fixtures as fixtures  # noqa: E402
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "report", "hostile")
-GUARD_SECONDS = 120
+guard_seconds = 120  # set from --guard
 CRLF = b"\r\n"
 TEMPLATE = rb"{\rtf1 {\rtlch\f0 \fs20 #K#}\par}"
 check = fixtures.check
@@ -29,9 +29,9 @@ def run(checker, folder, arguments):
         try:
             result = subprocess.run(checker.launch([checker.program] + arguments), cwd=folder,
                                     stdin=subprocess.DEVNULL, stdout=out_file, stderr=err_file,
-                                    timeout=GUARD_SECONDS)
+                                    timeout=guard_seconds)
         except subprocess.TimeoutExpired:
-            raise fixtures.Failure(f"{arguments}: still running after {GUARD_SECONDS} s")
+            raise fixtures.Failure(f"{arguments}: still running after {guard_seconds} s")
         out_file.seek(0)
         err_file.seek(0)
         out, err = out_file.read(), err_file.read()
@@ -137,11 +137,14 @@ def big_picture(checker, work):
 
 
 def main():
+    global guard_seconds
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--checker", required=True)
     parser.add_argument("--work", required=True, help="a folder for the cases, emptied first")
     parser.add_argument("--wine")
+    parser.add_argument("--guard", type=int, default=guard_seconds, help="seconds a run may take")
     options = parser.parse_args()
+    guard_seconds = options.guard
     options.holder, options.version = None, ""
     checker = fixtures.Checker(options)
     work = os.path.abspath(options.work)

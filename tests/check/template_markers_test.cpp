@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report/check/explain_run.h"
@@ -121,6 +123,24 @@ TEST(Places, CountLinesAtLineFeeds) {
   EXPECT_EQ(places.At(4).column, 1);
   EXPECT_EQ(places.At(8).line, 3);
   EXPECT_EQ(places.At(8).column, 2);
+}
+
+// Places asked for out of order, or twice, come out as when asked in order.
+TEST(Places, AnyOrderGivesTheSamePlaces) {
+  const std::string_view text = "a\nbb\n\nccc\nd";
+  std::vector<std::pair<int32_t, int32_t>> in_order;
+  const Places forwards(text);
+  for (int64_t offset = 0; offset <= static_cast<int64_t>(text.size()); ++offset) {
+    in_order.emplace_back(forwards.At(offset).line, forwards.At(offset).column);
+  }
+  const Places backwards(text);
+  for (int64_t offset = static_cast<int64_t>(text.size()); offset >= 0; --offset) {
+    EXPECT_EQ(std::make_pair(backwards.At(offset).line, backwards.At(offset).column), in_order[offset]) << offset;
+  }
+  const Places jumping(text);
+  for (const int64_t offset : {9, 2, 11, 0, 5, 9, 6}) {
+    EXPECT_EQ(std::make_pair(jumping.At(offset).line, jumping.At(offset).column), in_order[offset]) << offset;
+  }
 }
 
 TEST(CodePages, Utf8IsToldFromTheAnsiCodePage) {

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vorrel_e2e as e2e  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile")
-GUARD_SECONDS = 120
+guard_seconds = 120  # set from --guard
 CAP = 2**31 - 1
 
 
@@ -46,9 +46,9 @@ def run_case(v, work, case):
     start = time.monotonic()
     try:
         subprocess.run(v._launch([v.program, "data.txt", "template.rtf", v.local("report.rtf")]), cwd=folder,
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=GUARD_SECONDS, check=True)
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=guard_seconds, check=True)
     except subprocess.TimeoutExpired:
-        raise e2e.Failure(f"still running after {GUARD_SECONDS} s")
+        raise e2e.Failure(f"still running after {guard_seconds} s")
     seconds = time.monotonic() - start
     e2e.check(sorted(os.listdir(folder)) == ["data.txt", "report.rtf", "template.rtf"],
               f"the folder holds {sorted(os.listdir(folder))}")
@@ -63,11 +63,14 @@ def run_case(v, work, case):
 
 
 def main():
+    global guard_seconds
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--vorrel", required=True)
     parser.add_argument("--work", required=True, help="a folder for the case folders, emptied first")
     parser.add_argument("--wine", help="run vorrel.exe through this wrapper")
+    parser.add_argument("--guard", type=int, default=guard_seconds, help="seconds a case may take")
     options = parser.parse_args()
+    guard_seconds = options.guard
     options.holder = options.vorrel  # not used here
     v = e2e.Vorrel(options)
     work = os.path.abspath(options.work)
