@@ -150,16 +150,11 @@ def main():
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    failures = 0
-    for name, case in [("hostile inputs", hostile), ("control bytes", control_bytes),
-                       ("folders and special files", special_files), ("long data files", long_data),
-                       ("a picture too big to embed", big_picture)]:
-        try:
-            case(checker, work)
-            print(f"ok   {name}")
-        except (fixtures.Failure, json.JSONDecodeError) as failure:
-            failures += 1
-            print(f"FAIL {name}: {failure}")
+    cases = [("hostile inputs", hostile), ("control bytes", control_bytes),
+             ("folders and special files", special_files), ("long data files", long_data),
+             ("a picture too big to embed", big_picture)]
+    failures = fixtures.run_cases([(name, lambda case=case: case(checker, work)) for name, case in cases],
+                                  (fixtures.Failure, json.JSONDecodeError))
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

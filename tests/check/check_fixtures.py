@@ -24,14 +24,9 @@ import subprocess
 import sys
 import tempfile
 
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import Failure, check, run_cases  # noqa: E402
 
 
 class Checker:
@@ -256,7 +251,6 @@ def main():
     parser.add_argument("--update", action="store_true")
     options = parser.parse_args()
     checker = Checker(options)
-    failures = 0
     cases = [(name, lambda folder=os.path.join(options.fixtures, name): check_fixture(checker, folder, options.update))
              for name in sorted(os.listdir(options.fixtures))]
     cases += [("fix " + name, lambda folder=os.path.join(options.fixes, name): check_fix(checker, folder, options.update))
@@ -264,14 +258,7 @@ def main():
     if not options.update:
         cases += [("example", lambda: check_example(checker, options.source)),
                   ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker")))]
-    for name, case in cases:
-        try:
-            case()
-            print(f"ok   {name}")
-        except Failure as failure:
-            failures += 1
-            print(f"FAIL {name}: {failure}")
-    return 1 if failures else 0
+    return 1 if run_cases(cases) else 0
 
 
 if __name__ == "__main__":

@@ -14,17 +14,12 @@ import sys
 import tempfile
 import zipfile
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import Failure, check  # noqa: E402
+
 EXAMPLE = ["examples/data.txt", "examples/template.rtf"]  # as vorrel takes them; vorrel-check the other way
 DOCS = ["README.md", "docs/user-guide.md", "docs/vorrel-check.md"] + EXAMPLE + ["examples/logo.png"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(command, cwd=None):

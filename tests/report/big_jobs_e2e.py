@@ -89,8 +89,7 @@ def main():
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
 
-    failures = 0
-    for name, job in [("table", table_job), ("picture", picture_job)]:
+    def fill(name, job):
         folder = os.path.join(work, name)
         os.makedirs(folder)
         try:
@@ -98,11 +97,12 @@ def main():
             v.run(folder, ["data.txt", "template.rtf", v.local("report.rtf")])
             e2e.check(os.path.exists(os.path.join(folder, "report.rtf")), "no report")
             same_as(os.path.join(folder, "report.rtf"), expected)
-            print(f"ok   {name}: {os.path.getsize(os.path.join(folder, 'report.rtf')) / MIB:.0f} MiB")
-        except e2e.Failure as error:
-            failures += 1
-            print(f"FAIL {name}: {error}")
-        shutil.rmtree(folder)
+            return f"{os.path.getsize(os.path.join(folder, 'report.rtf')) / MIB:.0f} MiB"
+        finally:
+            shutil.rmtree(folder)
+
+    failures = e2e.run_cases([(name, lambda name=name, job=job: fill(name, job))
+                              for name, job in [("table", table_job), ("picture", picture_job)]])
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -77,14 +77,8 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
 
-    failures = 0
-    for case in sorted(os.listdir(HERE)):
-        try:
-            seconds = run_case(v, work, case)
-            print(f"ok   {case} ({seconds:.1f} s)")
-        except (e2e.Failure, subprocess.CalledProcessError) as error:
-            failures += 1
-            print(f"FAIL {case}: {error}")
+    failures = e2e.run_cases([(case, lambda case=case: f"{run_case(v, work, case):.1f} s")
+                              for case in sorted(os.listdir(HERE))], (e2e.Failure, subprocess.CalledProcessError))
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -12,6 +12,10 @@ import stat
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import Failure, check, run_cases  # noqa: E402,F401 (run_cases: for the scripts built on this one)
+
 CRLF = b"\r\n"
 
 # A field template and what NAME:John makes of it.
@@ -102,15 +106,6 @@ class Vorrel:
         """Windows only: the read-only attribute, which binds even the prefix's owner."""
         subprocess.run(self._launch([self.holder, "readonly", name, "on" if on else "off"]), cwd=folder,
                        check=True, stdin=subprocess.DEVNULL)
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def make_folder(root, case, files):

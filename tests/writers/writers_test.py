@@ -20,6 +20,10 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from checks import Failure, check, run_cases  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 DOCUMENTS = os.path.join(HERE, "documents")
 ABIWORD_NS = "{http://www.abisource.com/awml.dtd}"
@@ -57,15 +61,6 @@ EXAMPLE_LINES = (["Delivery note 2024-117", "Customer: Harbour Supplies Ltd.", "
                   "On receipt, please:", "1. Unpack the crates", "2. Check every item against this note",
                   "3. Sign and return one copy"] + [" ".join(r) for r in EXAMPLE_ROWS] +
                  ["Total quantity: 800 pcs", "Thank you for your order."])
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 class Tools:
@@ -251,15 +246,8 @@ def run_native(tools, source):
         fixed = fix(tools, writer, document, template)
         cases.append((writer, document, fill(tools, source, document, fixed)))
     read_back(tools, [report for _, _, report in cases])
-    failures = 0
-    for writer, document, report in cases:
-        try:
-            check_report(writer, document, report)
-            print("ok   %s %s" % (writer, document))
-        except Failure as failure:
-            failures += 1
-            print("FAIL %s %s: %s" % (writer, document, failure))
-    return failures
+    return run_cases([("%s %s" % (writer, document), lambda w=writer, d=document, r=report: check_report(w, d, r))
+                      for writer, document, report in cases])
 
 
 def run_wine(tools, options):
@@ -271,21 +259,18 @@ def run_wine(tools, options):
     os.makedirs(lo, exist_ok=True)
     tools.run_all([tools.soffice("profile-author", "rtf", lo, [os.path.join(DOCUMENTS, "letter.fodt"),
                                                                os.path.join(DOCUMENTS, "tables.fodt")])])
-    failures = 0
-    for document in ("letter", "tables"):
+
+    def same_fix(document):
         template = os.path.join(lo, document + ".rtf")
         native, windows = (os.path.join(tools.work, document + name) for name in ("-native.rtf", "-windows.rtf"))
         native_code, _ = tools.check_template(["--fix", template, native], os.path.abspath(options.native_checker))
         code, out = tools.check_template(["--fix", os.path.relpath(template, tools.work), os.path.basename(windows)],
                                          tools.checker, tools.wine)
-        try:
-            check(code == native_code == 0, "exit codes %d and %d:\n%s" % (code, native_code, out.decode("latin-1")))
-            check(read(windows) == read(native), "the fixed templates differ")
-            print("ok   vorrel-check.exe --fix %s" % document)
-        except Failure as failure:
-            failures += 1
-            print("FAIL vorrel-check.exe --fix %s: %s" % (document, failure))
-    return failures
+        check(code == native_code == 0, "exit codes %d and %d:\n%s" % (code, native_code, out.decode("latin-1")))
+        check(read(windows) == read(native), "the fixed templates differ")
+
+    return run_cases([("vorrel-check.exe --fix " + document, lambda document=document: same_fix(document))
+                      for document in ("letter", "tables")])
 
 
 def main():
