@@ -110,14 +110,14 @@ FixStep RewriteTables(std::string_view rtf) {
       step.left.push_back(std::move(note));
       continue;
     }
-    // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
-    const std::string rewritten = ApplyEdits(rtf, *edits);
-    const Places rewritten_places(rewritten);
     if (std::any_of(edits->begin(), edits->end(),
                     [&step](const TextEdit& edit) { return Overlaps(step.edits, edit); })) {
       step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
       continue;
     }
+    // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
+    const std::string rewritten = ApplyEdits(rtf, *edits);
+    const Places rewritten_places(rewritten);
     if (ProblemCount(CheckTable(rewritten, table.name, rewritten_places).remarks) > 0 ||
         SplitMarkerCount(rewritten) > split) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
