@@ -37,8 +37,8 @@ class FewMatches {
 // The occurrences of a non-empty pattern in a text, for the replacements' loops. Like
 // string_view::find, but quick where matches are dense (a value that doubles its own marker
 // puts one every few bytes) and where texts are short (a table's rows), where find's library
-// calls were the whole cost: a match right where the search goes on is tried first, and a
-// pattern of up to eight bytes is compared as one word.
+// calls were the whole cost: matches that stand one after another are counted together, and
+// a pattern of up to eight bytes is compared as one word.
 class Occurrences {
  public:
   Occurrences(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern) {
@@ -54,9 +54,21 @@ class Occurrences {
   }
 
   // The first occurrence at or after from, or npos.
-  std::size_t Next(std::size_t from) const {
-    if (from + sizeof word_ <= text_.size() && mask_ != 0 && SameWord(text_.data() + from, word_, mask_)) return from;
-    return Search(text_, pattern_, word_, mask_, from);
+  std::size_t Next(std::size_t from) const { return Search(text_, pattern_, word_, mask_, from); }
+
+  // How many matches stand one after another from the one at at, up to most (at least 1).
+  // The next one is looked for in place first, so that matches apart cost no more than that;
+  // a run of them is counted in blocks.
+  std::size_t InARow(std::size_t at, std::size_t most) const {
+    const std::size_t next = at + pattern_.size();
+    const bool follows = mask_ != 0 && next + sizeof word_ <= text_.size()
+                             ? SameWord(text_.data() + next, word_, mask_)
+                             : next + pattern_.size() <= text_.size() && text_[next] == pattern_[0] &&
+                                   text_.compare(next, pattern_.size(), pattern_) == 0;
+    if (follows && most > 1) [[unlikely]] {
+      return CopiesAt(text_, at, pattern_.size(), most);
+    }
+    return 1;
   }
 
  private:
@@ -104,10 +116,16 @@ std::size_t MostGrowingMatches(std::size_t text_size, std::size_t growth) {
 std::size_t CountMatches(std::string_view text, std::string_view pattern, std::size_t at, std::size_t limit,
                          FewMatches* few = nullptr) {
   const Occurrences occurrences(text, pattern);
+  constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
   std::size_t count = 0;
-  for (; at != std::string_view::npos && count <= limit; at = occurrences.Next(at + pattern.size())) {
-    if (few != nullptr && count < FewMatches::kCapacity) few->Add(at);
-    ++count;
+  while (at != std::string_view::npos && count <= limit) {
+    // Matches that stand one after another are counted together.
+    const std::size_t copies = occurrences.InARow(at, std::min(limit - count, kNoLimit - 1) + 1);
+    for (std::size_t k = 0; few != nullptr && k < copies && few->size() < FewMatches::kCapacity; ++k) {
+      few->Add(at + k * pattern.size());
+    }
+    count += copies;
+    at = occurrences.Next(at + copies * pattern.size());
   }
   return count;
 }
@@ -138,6 +156,24 @@ char* CopyForward(char* out, const char* from, std::size_t count) {
   return out + count;
 }
 
+// Writes copies copies of piece to out, which lies apart from it, and returns the end of what
+// it wrote: the piece once, then copies of what is written so far, from a block small enough
+// to stay in the cache.
+char* WriteCopies(char* out, std::string_view piece, std::size_t copies) {
+  constexpr std::size_t kCachedBlock = 64 * 1024;
+  const std::size_t total = copies * piece.size();
+  if (total == 0) return out;
+  CopyForward(out, piece.data(), piece.size());
+  std::size_t block = piece.size();  // always whole copies
+  for (std::size_t done = block; done < total;) {
+    const std::size_t n = std::min(block, total - done);
+    std::memcpy(out + done, out, n);
+    done += n;
+    if (block < kCachedBlock) block = done;
+  }
+  return out + total;
+}
+
 // Writes source to out with every occurrence of pattern, from the one at at on, replaced, and
 // returns how many it replaced. out may lie over source, at or before it, so long as what
 // it writes stays behind what is still to be read: shrinking in place, or growing into room
@@ -147,10 +183,15 @@ std::size_t WriteReplaced(char* out, std::string_view source, std::string_view p
   const Occurrences occurrences(source, pattern);
   std::size_t from = 0;
   std::size_t count = 0;
-  for (; at != std::string_view::npos; at = occurrences.Next(from), ++count) {
+  for (; at != std::string_view::npos; at = occurrences.Next(from)) {
     out = CopyForward(out, source.data() + from, at - from);
-    out = CopyForward(out, replacement.data(), replacement.size());
-    from = at + pattern.size();
+    // Matches that stand one after another are replaced together: once they are counted their
+    // bytes are known, so what is written over them in place loses nothing still to be read.
+    const std::size_t copies = occurrences.InARow(at, std::numeric_limits<std::size_t>::max());
+    out =
+        copies == 1 ? CopyForward(out, replacement.data(), replacement.size()) : WriteCopies(out, replacement, copies);
+    from = at + copies * pattern.size();
+    count += copies;
   }
   CopyForward(out, source.data() + from, source.size() - from);
   return count;
@@ -376,6 +417,21 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
     WriteReplaced(data, std::string_view(data + moved_by, old_size), pattern, replacement, first);
   }
   return static_cast<int32_t>(count);
+}
+
+std::size_t CopiesAt(std::string_view text, std::size_t at, std::size_t size, std::size_t most) {
+  if (size == 0 || at > text.size() || text.size() - at < size) return 0;
+  const char* const piece = text.data() + at;
+  const std::size_t room = std::min(most, (text.size() - at) / size);  // the most copies there can be
+  if (room == 0) return 0;
+  std::size_t copies = 1;
+  // The copies found so far compared with the bytes after them, doubling while they match;
+  // then fewer than that many more, found in halving steps.
+  while (2 * copies <= room && std::memcmp(piece + copies * size, piece, copies * size) == 0) copies *= 2;
+  for (std::size_t step = copies / 2; step > 0; step /= 2) {
+    if (copies + step <= room && std::memcmp(piece + copies * size, piece, step * size) == 0) copies += step;
+  }
+  return copies;
 }
 
 std::string Substring(std::string_view text, int32_t start, int32_t count) {

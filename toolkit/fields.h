@@ -93,6 +93,13 @@ std::string RemoveAll(std::string_view text, std::string_view pattern);
 // Example: std::string t = "#A# #A#"; ReplaceAllInPlace(t, "#A#", "1") == 2 and t == "1 1".
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement);
 
+// How many copies of the piece of text that starts at the 0-based offset at and is size bytes
+// long stand one after another from there, that piece counted, up to most; 0 when size or
+// most is 0 or the piece passes the end. Blocks of copies are compared, doubling, so a text
+// made of one marker over and over is counted at the speed of memory, not a step a copy.
+// Example: CopiesAt("xababa", 1, 2, 9) == 2; CopiesAt("xababa", 1, 2, 1) == 1; CopiesAt("ab", 1, 2, 9) == 0.
+std::size_t CopiesAt(std::string_view text, std::size_t at, std::size_t size, std::size_t most);
+
 // At most count bytes from start. start 0 gives ""; a negative start counts from the end (-1
 // is the last byte), and one before the first byte, or a start past the end, gives "". A
 // negative count is taken from the whole length: it becomes Length(text) + count, and when that

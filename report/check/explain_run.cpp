@@ -231,19 +231,22 @@ void DescribeReport(std::string_view report, RunCheck& run) {
   int64_t total = 0;
   int64_t others = 0;     // occurrences of markers whose names are not remarked on
   size_t listed_end = 0;  // the end of the last marker listed
-  VisitMarkerSpans(report, [&](const MarkerSpan& span) {
+  VisitMarkerRuns(report, [&](const MarkerSpan& span, size_t run) {
     const std::string_view text = report.substr(span.first, span.last - span.first + 1);
-    if (++total <= static_cast<int64_t>(kListedUnfilled)) listed_end = span.last + 1;
+    const auto copies = static_cast<int64_t>(run);
+    const auto listed = static_cast<int64_t>(kListedUnfilled);
+    if (total < listed) listed_end = span.first + static_cast<size_t>(std::min(copies, listed - total)) * text.size();
+    total += copies;
     auto found = last_named < named.size() && named[last_named].text == text
                      ? named.begin() + static_cast<std::ptrdiff_t>(last_named)
                      : std::find_if(named.begin(), named.end(), [text](const Unfilled& u) { return u.text == text; });
     if (found != named.end()) {
-      ++found->times;
+      found->times += copies;
       last_named = static_cast<size_t>(found - named.begin());
     } else if (named.size() < kNamedUnfilled) {
-      named.push_back({text, 1, span.first});
+      named.push_back({text, copies, span.first});
     } else {
-      ++others;
+      others += copies;
     }
     return true;
   });

@@ -214,14 +214,11 @@ bool MayHoldSplitMarkers(std::string_view rtf) {
   for (size_t at = rtf.find("'23"); at != std::string_view::npos; at = rtf.find("'23", at + 3)) {
     if (at > 0 && rtf[at - 1] == '\\') return true;
   }
-  for (size_t at = rtf.find('#'); at != std::string_view::npos;) {
-    size_t next = at + 1;
-    while (next < rtf.size() && IsMarkerNameByte(rtf[next])) ++next;
-    if (next == rtf.size()) return false;
-    const char stop = rtf[next];
+  MarkerStep step;
+  for (MarkerSearch search(rtf); search.Next(step);) {
+    if (step.stop == rtf.size()) return false;
+    const char stop = rtf[step.stop];
     if (stop == '{' || stop == '}' || stop == '\\' || stop == '\r' || stop == '\n') return true;
-    // After a whole marker the search goes on behind it, as the search for markers does.
-    at = rtf.find('#', stop == '#' && next > at + 1 ? next + 1 : next);
   }
   return false;
 }

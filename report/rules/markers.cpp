@@ -3,6 +3,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
+
+#include "toolkit/fields.h"
 
 namespace report {
 namespace {
@@ -73,24 +76,34 @@ bool IsMarkerNameByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-void VisitMarkerSpans(std::string_view text, const std::function<bool(const MarkerSpan&)>& visit) {
-  size_t i = text.find('#');
-  while (i != std::string_view::npos) {
-    size_t j = i + 1;
-    while (j < text.size() && IsMarkerNameByte(text[j])) ++j;
-    if (j < text.size() && text[j] == '#' && j > i + 1) {
-      if (!visit(MarkerSpan{i, j})) return;
-      i = text.find('#', j + 1);
-    } else {
-      i = text.find('#', j);
-    }
+bool MarkerSearch::Next(MarkerStep& step) {
+  if (next_ == std::string_view::npos) return false;
+  step.first = next_;
+  step.stop = next_ + 1;
+  while (step.stop < text_.size() && IsMarkerNameByte(text_[step.stop])) ++step.stop;
+  step.copies = 0;
+  if (step.stop < text_.size() && text_[step.stop] == '#' && step.stop > next_ + 1) {
+    const size_t size = step.stop + 1 - next_;
+    step.copies = toolkit::CopiesAt(text_, next_, size, std::numeric_limits<size_t>::max());
+    next_ = text_.find('#', next_ + step.copies * size);
+  } else {
+    next_ = text_.find('#', step.stop);
+  }
+  return true;
+}
+
+void VisitMarkerRuns(std::string_view text, const std::function<bool(const MarkerSpan& first, size_t copies)>& visit) {
+  MarkerStep step;
+  for (MarkerSearch search(text); search.Next(step);) {
+    if (step.copies > 0 && !visit(MarkerSpan{step.first, step.stop}, step.copies)) return;
   }
 }
 
 std::vector<MarkerSpan> FindMarkerSpans(std::string_view text) {
   std::vector<MarkerSpan> spans;
-  VisitMarkerSpans(text, [&spans](const MarkerSpan& span) {
-    spans.push_back(span);
+  VisitMarkerRuns(text, [&spans](const MarkerSpan& first, size_t copies) {
+    const size_t size = first.last + 1 - first.first;
+    for (size_t k = 0; k < copies; ++k) spans.push_back({first.first + k * size, first.last + k * size});
     return true;
   });
   return spans;

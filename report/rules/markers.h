@@ -56,12 +56,37 @@ struct MarkerSpan {
   size_t last = 0;
 };
 
+// One stop of the search for markers: a "#" at first and the name bytes after it, which end
+// at stop (the text's size when they run to its end). When a "#" ends them and they are not
+// none, first to stop is a marker, and copies says how many times it stands there one copy
+// after another (so a text of one marker over and over is one step); copies is 0 otherwise.
+struct MarkerStep {
+  size_t first = 0;
+  size_t stop = 0;
+  size_t copies = 0;
+};
+
+// The search for markers, left to right, none overlapping: after a marker it goes on behind
+// its last copy, after any other "#" at the byte that ended its name bytes. Example: in
+// "a #X##X# ## #Y" the steps are {2, 4, 2}, {9, 10, 0}, {10, 11, 0} and {12, 14, 0}.
+class MarkerSearch {
+ public:
+  explicit MarkerSearch(std::string_view text) : text_(text), next_(text.find('#')) {}
+  // The next step into step; false when no "#" is left.
+  bool Next(MarkerStep& step);
+
+ private:
+  std::string_view text_;
+  size_t next_;  // the next "#" to stop at, or npos
+};
+
 // Every "#NAME#" in text, left to right, none overlapping. Example: in "a #X# ## #Y#" the
 // spans are {2, 4} and {9, 11}.
 std::vector<MarkerSpan> FindMarkerSpans(std::string_view text);
 
-// The spans FindMarkerSpans finds, each handed to visit in turn, until visit returns false:
-// for a text too large to list them all.
-void VisitMarkerSpans(std::string_view text, const std::function<bool(const MarkerSpan&)>& visit);
+// The markers FindMarkerSpans finds, each run of copies of one marker handed to visit as the
+// span of its first copy and how many copies there are, until visit returns false: for a text
+// too large to list them all.
+void VisitMarkerRuns(std::string_view text, const std::function<bool(const MarkerSpan& first, size_t copies)>& visit);
 
 }  // namespace report

@@ -102,6 +102,28 @@ TEST(Markers, SpansInText) {
   EXPECT_EQ(spans[1].last, 19u);
 }
 
+// Copies of one marker are one step of the search, and spans list each copy; after a copy cut
+// short the search goes on as after any "#".
+TEST(Markers, SearchStepsAndRuns) {
+  const auto steps_of = [](std::string_view text) {
+    std::vector<std::vector<size_t>> steps;
+    MarkerStep step;
+    for (MarkerSearch search(text); search.Next(step);) steps.push_back({step.first, step.stop, step.copies});
+    return steps;
+  };
+  using Steps = std::vector<std::vector<size_t>>;
+  EXPECT_EQ(steps_of("a #X##X# ## #Y"), (Steps{{2, 4, 2}, {9, 10, 0}, {10, 11, 0}, {12, 14, 0}}));
+  EXPECT_EQ(steps_of("#A##A##A##A"), (Steps{{0, 2, 3}, {9, 11, 0}}));
+  EXPECT_EQ(steps_of("#A##AB#"), (Steps{{0, 2, 1}, {3, 6, 1}}));
+  EXPECT_EQ(steps_of(""), Steps{});
+
+  const std::vector<MarkerSpan> spans = FindMarkerSpans("#A##A##A#x#A#");
+  ASSERT_EQ(spans.size(), 4u);
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(spans[k].first, 3 * k);
+  EXPECT_EQ(spans[3].first, 10u);
+  EXPECT_EQ(spans[3].last, 12u);
+}
+
 TEST(MarkerGroup, NeedsRoomBeforeTheMarker) {
   const std::string text = "{\\rtlch\\f0 {\\rtlch #A#";
   EXPECT_EQ(MarkerGroupBefore(text, 20), 1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -234,6 +235,70 @@ TEST(ReplaceAllInPlace, GrowsTheSameWithAndWithoutRoom) {
       EXPECT_EQ(in_place, expected);
       if (room) {
         EXPECT_EQ(in_place.data(), buffer) << "the text's own buffer is used";
+      }
+    }
+  }
+}
+
+TEST(CopiesAt, Table) {
+  struct Case {
+    std::string text;
+    std::size_t at;
+    std::size_t size;
+    std::size_t most;
+    std::size_t copies;
+  };
+  const Case cases[] = {
+      {"xababa", 1, 2, 9, 2},  {"xababa", 1, 2, 1, 1},     {"ab", 1, 2, 9, 0},       {"ab", 0, 0, 9, 0},
+      {"ab", 0, 2, 0, 0},      {"ab", 3, 1, 9, 0},         {"aaaaaaa", 0, 1, 99, 7}, {"aaaaaaa", 0, 2, 99, 3},
+      {"aaaaaaa", 0, 1, 6, 6}, {"abcabcabx", 0, 3, 99, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CopiesAt(c.text, c.at, c.size, c.most), c.copies) << c.text << " at " << c.at << " size " << c.size;
+  }
+  // Every count up to a few blocks of doubling, and one whose copies end just before the last.
+  for (std::size_t n = 1; n <= 70; ++n) {
+    std::string text = "<";
+    for (std::size_t k = 0; k < n; ++k) text += "#A#";
+    text += "#A";
+    EXPECT_EQ(CopiesAt(text, 1, 3, SIZE_MAX), n) << n << " copies";
+    EXPECT_EQ(CopiesAt(text, 1, 3, n / 2 + 1), n / 2 + 1) << n << " copies, counted to half";
+  }
+}
+
+// Matches that stand one after another, which are replaced together, give what replacing
+// them one by one gives: runs of every length, ended by a byte, by part of the pattern or
+// by the text's end, patterns that overlap themselves, each way of replacing.
+TEST(ReplaceAll, RunsOfMatchesAsOneByOne) {
+  const auto one_by_one = [](const std::string& text, const std::string& pattern, const std::string& replacement) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, from)) {
+      out.append(text, from, at - from);
+      out += replacement;
+      from = at + pattern.size();
+    }
+    return out.append(text, from);
+  };
+  for (const std::string pattern : {"#A#", "aa", "aba"}) {
+    for (const std::size_t run : {1, 2, 3, 7, 16, 17, 33, 1000, 70001}) {
+      for (const std::string& end : std::vector<std::string>{"", "x", pattern.substr(0, pattern.size() - 1)}) {
+        std::string text = "head ";
+        for (std::size_t k = 0; k < run; ++k) text += pattern;
+        text += end + " " + pattern + pattern + " tail";
+        for (const std::string replacement : {"", "z", "#A##A#", "<a longer replacement than a block>"}) {
+          SCOPED_TRACE("pattern " + pattern + ", run " + std::to_string(run) + ", end \"" + end + "\", replacement " +
+                       replacement);
+          const std::string expected = one_by_one(text, pattern, replacement);
+          EXPECT_EQ(ReplaceAll(text, pattern, replacement), expected);
+          for (const bool room : {false, true}) {
+            std::string in_place = text;
+            in_place.shrink_to_fit();
+            if (room) in_place.reserve(2 * expected.size());
+            ReplaceAllInPlace(in_place, pattern, replacement);
+            EXPECT_EQ(in_place, expected) << (room ? "with" : "without") << " room";
+          }
+        }
       }
     }
   }
