@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -26,6 +27,8 @@ constexpr int kMostLinks = 40;
 constexpr time_t kStaleSeconds = 60;
 // Temporaries begin with "." so that listings pass over them.
 constexpr std::string_view kTemporaryPrefix = ".";
+// A large file is written in pieces this big, each handed to the disk as soon as it is written.
+constexpr size_t kWriteBackPiece = 8 << 20;
 
 // A name with an embedded NUL would open a shorter name than the one given.
 bool Usable(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
@@ -293,11 +296,17 @@ bool File::Read(char* buffer, size_t count) {
 }
 
 bool File::Write(std::string_view bytes) {
+  const int fd = Descriptor(handle_);
   while (!bytes.empty()) {
-    const ssize_t n = WriteSome(Descriptor(handle_), bytes.data(), bytes.size());
+    const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kWriteBackPiece));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(n));
+#if defined(__linux__)
+    // The disk starts on what is written while the rest is still being written, so that the
+    // Flush at the end waits for the last pieces only. A hint: Flush reports any failure.
+    if (static_cast<size_t>(n) == kWriteBackPiece) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   }
   return true;
 }
