@@ -285,10 +285,10 @@ TEST(ReplaceAll, RunsOfMatchesAsOneByOne) {
       for (const std::string& end : std::vector<std::string>{"", "x", pattern.substr(0, pattern.size() - 1)}) {
         std::string text = "head ";
         for (std::size_t k = 0; k < run; ++k) text += pattern;
-        text += end + " " + pattern + pattern + " tail";
+        text.append(end).append(" ").append(pattern).append(pattern).append(" tail");
         for (const std::string replacement : {"", "z", "#A##A#", "<a longer replacement than a block>"}) {
-          SCOPED_TRACE("pattern " + pattern + ", run " + std::to_string(run) + ", end \"" + end + "\", replacement " +
-                       replacement);
+          SCOPED_TRACE(testing::Message() << "pattern " << pattern << ", run " << run << ", end \"" << end
+                                          << "\", replacement " << replacement);
           const std::string expected = one_by_one(text, pattern, replacement);
           EXPECT_EQ(ReplaceAll(text, pattern, replacement), expected);
           for (const bool room : {false, true}) {
