@@ -61,10 +61,7 @@ class Occurrences {
   // a run of them is counted in blocks.
   std::size_t InARow(std::size_t at, std::size_t most) const {
     const std::size_t next = at + pattern_.size();
-    const bool follows = mask_ != 0 && next + sizeof word_ <= text_.size()
-                             ? SameWord(text_.data() + next, word_, mask_)
-                             : next + pattern_.size() <= text_.size() && text_[next] == pattern_[0] &&
-                                   text_.compare(next, pattern_.size(), pattern_) == 0;
+    const bool follows = next + pattern_.size() <= text_.size() && StandsAt(text_, pattern_, word_, mask_, next);
     if (follows && most > 1) [[unlikely]] {
       return CopiesAt(text_, at, pattern_.size(), most);
     }
@@ -78,6 +75,14 @@ class Occurrences {
     return ((bytes ^ word) & mask) == 0;
   }
 
+  // Whether the pattern stands at from, where the text has room for it: compared as one word
+  // where the text has room for that too, else its first byte before the rest.
+  static bool StandsAt(std::string_view text, std::string_view pattern, uint64_t word, uint64_t mask,
+                       std::size_t from) {
+    if (mask != 0 && from + sizeof word <= text.size()) return SameWord(text.data() + from, word, mask);
+    return text[from] == pattern[0] && text.compare(from, pattern.size(), pattern) == 0;
+  }
+
   // The pattern's first byte looked for with memchr, and only then the rest. Static, with the
   // pattern's word and mask passed in, so the caller's loop keeps them in registers.
   static std::size_t Search(std::string_view text, std::string_view pattern, uint64_t word, uint64_t mask,
@@ -88,10 +93,7 @@ class Occurrences {
       const void* const hit = std::memchr(text.data() + from, pattern[0], last + 1 - from);
       if (hit == nullptr) break;
       from = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-      const bool same = mask != 0 && from + sizeof word <= text.size()
-                            ? SameWord(text.data() + from, word, mask)
-                            : text.compare(from, pattern.size(), pattern) == 0;
-      if (same) return from;
+      if (StandsAt(text, pattern, word, mask, from)) return from;
       ++from;
     }
     return std::string_view::npos;
