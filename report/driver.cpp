@@ -24,12 +24,7 @@ std::string_view FieldOf(std::string_view line, int32_t n) { return toolkit::Fie
 int32_t RowCount(std::string_view line) { return toolkit::RoundToInteger(toolkit::TextToNumber(FieldOf(line, 3))); }
 
 // A table line's name, trimmed of spaces, as a view: empty when it has none.
-std::string_view TableName(std::string_view line) {
-  const std::string_view name = FieldOf(line, 2);
-  const size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
+std::string_view TableName(std::string_view line) { return toolkit::TrimSpacesView(FieldOf(line, 2)); }
 
 // How many lines after a table line are its rows, from its count and name. A count of 0
 // takes none; a negative one, or one beyond 32 bits (which rounds to the lowest value),

@@ -17,7 +17,7 @@ constexpr size_t kLongestPath = 260;
 bool UsableName(std::string_view name) { return !name.empty() && !HoldsWildcard(name); }
 
 // The bytes a piecewise read brings in at a time.
-constexpr size_t kPiece = size_t{1} << 20;
+constexpr size_t kReadPieceSize = size_t{1} << 20;
 
 // Opens an existing regular file, learns its size and hands the open file to read(file, size)
 // to read it whole; then closes it. A failed close spoils the result only when close_counts.
@@ -85,7 +85,7 @@ bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(ui
                               const std::function<void(std::string_view piece)>& take) {
   return ReadExisting(name, /*close_counts=*/true, [&](platform::File& file, uint64_t size) {
     if (!start(size)) return false;
-    std::string piece(static_cast<size_t>(std::min<uint64_t>(size, kPiece)), '\0');
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(size, kReadPieceSize)), '\0');
     for (uint64_t left = size; left > 0;) {
       const auto count = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
       if (!file.Read(piece.data(), count)) return false;

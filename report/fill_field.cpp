@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/rules/markers.h"
+#include "toolkit/digits.h"
 #include "toolkit/fields.h"
 
 namespace report {
@@ -57,9 +58,7 @@ void RowFiller::Plan(std::string_view key) {
   one_pass_ = false;
   markers_.clear();
   if (key.find('#') != std::string_view::npos) return;
-  const auto joins = [key](char c) {
-    return c == '#' || (c >= '0' && c <= '9') || key.find(c) != std::string_view::npos;
-  };
+  const auto joins = [key](char c) { return c == '#' || toolkit::IsDigit(c) || key.find(c) != std::string_view::npos; };
   const std::string_view text = row_template_;
   const std::string prefix = "#" + std::string(key);
   // Every "#KEYn#" with n in plain digits; a number of more digits than any list holds items
@@ -67,7 +66,7 @@ void RowFiller::Plan(std::string_view key) {
   constexpr size_t kMostDigits = 10;
   for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
     size_t end = at + prefix.size();
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    while (end < text.size() && toolkit::IsDigit(text[end])) ++end;
     const size_t digits = end - at - prefix.size();
     if (digits == 0 || end == text.size() || text[end] != '#') continue;
     if (text[at + prefix.size()] == '0' || digits > kMostDigits) continue;  // spelt by no item

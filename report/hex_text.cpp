@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "toolkit/digits.h"
+
 namespace report {
 namespace {
 
@@ -16,17 +18,16 @@ namespace {
 struct DigitPairs {
   char digits[512];
   constexpr DigitPairs() : digits() {
-    constexpr char kDigits[] = "0123456789ABCDEF";
     for (int i = 0; i < 256; ++i) {
-      digits[2 * i] = kDigits[i >> 4];
-      digits[2 * i + 1] = kDigits[i & 15];
+      digits[2 * i] = toolkit::kHexDigits[i >> 4];
+      digits[2 * i + 1] = toolkit::kHexDigits[i & 15];
     }
   }
 };
 constexpr DigitPairs kPairs;
 
 // Bytes converted at a time into a buffer that stays in the cache before it is appended.
-constexpr std::size_t kPiece = 8192;
+constexpr std::size_t kBytesPerHexBuffer = 8192;
 
 }  // namespace
 
@@ -54,9 +55,9 @@ void WriteHex(std::string_view bytes, char* out) {
 }
 
 void AppendHex(std::string& out, std::string_view bytes) {
-  char hex[2 * kPiece];
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    const std::string_view piece = bytes.substr(at, kPiece);
+  char hex[2 * kBytesPerHexBuffer];
+  for (std::size_t at = 0; at < bytes.size(); at += kBytesPerHexBuffer) {
+    const std::string_view piece = bytes.substr(at, kBytesPerHexBuffer);
     WriteHex(piece, hex);
     out.append(hex, 2 * piece.size());
   }

@@ -34,6 +34,13 @@ class FewMatches {
   std::size_t size_ = 0;
 };
 
+// Whether a non-empty pattern stands at the 0-based offset at, where the text has room for it:
+// the first byte is looked at before the rest is compared, as a call to compare at every
+// position made searches slow.
+bool PatternAt(std::string_view text, std::string_view pattern, std::size_t at) {
+  return text[at] == pattern[0] && text.compare(at, pattern.size(), pattern) == 0;
+}
+
 // The occurrences of a non-empty pattern in a text, for the replacements' loops. Like
 // string_view::find, but quick where matches are dense (a value that doubles its own marker
 // puts one every few bytes) and where texts are short (a table's rows), where find's library
@@ -80,7 +87,7 @@ class Occurrences {
   static bool StandsAt(std::string_view text, std::string_view pattern, uint64_t word, uint64_t mask,
                        std::size_t from) {
     if (mask != 0 && from + sizeof word <= text.size()) return SameWord(text.data() + from, word, mask);
-    return text[from] == pattern[0] && text.compare(from, pattern.size(), pattern) == 0;
+    return PatternAt(text, pattern, from);
   }
 
   // The pattern's first byte looked for with memchr, and only then the rest. Static, with the
@@ -204,7 +211,7 @@ std::size_t WriteReplaced(char* out, std::string_view source, std::string_view p
 std::size_t LastOccurrence(std::string_view text, std::string_view pattern) {
   if (pattern.size() > text.size()) return std::string_view::npos;
   for (std::size_t at = text.size() - pattern.size() + 1; at-- > 0;) {
-    if (text[at] == pattern[0] && text.compare(at, pattern.size(), pattern) == 0) return at;
+    if (PatternAt(text, pattern, at)) return at;
   }
   return std::string_view::npos;
 }
@@ -454,12 +461,8 @@ std::string TrimLeadingSpaces(std::string_view text) { return MakeText(TrimLeadi
 
 std::string TrimTrailingSpaces(std::string_view text) { return MakeText(TrimTrailing(text)); }
 
-std::string TrimSpaces(std::string_view text) { return MakeText(TrimTrailing(TrimLeading(text))); }
+std::string TrimSpaces(std::string_view text) { return MakeText(TrimSpacesView(text)); }
 
-bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
-
-bool IsEmpty(std::string_view text) { return text.empty(); }
-
-int32_t Length(std::string_view text) { return static_cast<int32_t>(text.size()); }
+std::string_view TrimSpacesView(std::string_view text) { return TrimTrailing(TrimLeading(text)); }
 
 }  // namespace toolkit

@@ -115,13 +115,21 @@ std::string TrimLeadingSpaces(std::string_view text);
 std::string TrimTrailingSpaces(std::string_view text);
 std::string TrimSpaces(std::string_view text);
 
+// TrimSpaces as a view into text, for callers that keep text alive and want no copies; it
+// needs no memory. Example: TrimSpacesView("  a b  ") == "a b"; TrimSpacesView("   ") == "".
+std::string_view TrimSpacesView(std::string_view text);
+
+// The small text tests, under the names the program's rules are written with (a data line's
+// kind is TextEquals of its field 1, an empty value fills nothing, positions run to Length).
+// They are ==, empty() and size(), inline; the toolkit itself uses those plain forms.
+
 // True when both texts have the same bytes. Example: TextEquals("Table", "TABLE") is false.
-bool TextEquals(std::string_view a, std::string_view b);
+inline bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
 
 // True for the empty text. Example: IsEmpty(" ") is false.
-bool IsEmpty(std::string_view text);
+inline bool IsEmpty(std::string_view text) { return text.empty(); }
 
 // The number of bytes, as a 32-bit position (texts never pass kMaxTextLength).
-int32_t Length(std::string_view text);
+inline int32_t Length(std::string_view text) { return static_cast<int32_t>(text.size()); }
 
 }  // namespace toolkit

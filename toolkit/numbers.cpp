@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/digits.h"
 #include "toolkit/fpu.h"
 #include "toolkit/numbers_internal.h"
 
@@ -200,8 +201,6 @@ double ScaleByPowerOfTen(uint64_t digits, int exp10) {
   return NearestDouble(quotient, !rest.IsZero(), -shift);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The decimal form: sign, digits with at most one point, an optional exponent.
 double ReadDecimal(std::string_view text) {
   size_t pos = 0;
@@ -260,10 +259,8 @@ double ReadDecimal(std::string_view text) {
 
 // The value of a digit of any base up to 16; 99 for a byte that is none.
 uint64_t DigitValue(char c) {
-  if (IsDigit(c)) return static_cast<uint64_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<uint64_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<uint64_t>(c - 'a' + 10);
-  return 99;
+  const int value = HexDigitValue(c);
+  return value < 0 ? 99 : static_cast<uint64_t>(value);
 }
 
 double FromUnsigned(uint64_t value) { return NearestDouble(value, false, 0); }
@@ -446,20 +443,19 @@ std::string NumberToText(double number) {
 
 std::string HexText(double number, int32_t digits) {
   ScopedFpuMode mode;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   int64_t whole = 0;
   // Out of range and NaN read as the x87 unit's "integer indefinite".
   uint64_t value = RoundToWhole(number, whole) ? static_cast<uint64_t>(whole) : uint64_t{1} << 63;
   std::string text;
   if (digits <= 0) {  // a negative count is not used; it reads as 0
     do {
-      text.insert(0, 1, kHex[value & 15]);
+      text.insert(0, 1, kHexDigits[value & 15]);
       value >>= 4;
     } while (value != 0);
     return text;
   }
   text.assign(static_cast<size_t>(std::min(digits, 16)), '0');
-  for (size_t i = text.size(); i-- > 0; value >>= 4) text[i] = kHex[value & 15];
+  for (size_t i = text.size(); i-- > 0; value >>= 4) text[i] = kHexDigits[value & 15];
   return text;
 }
 

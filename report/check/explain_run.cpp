@@ -16,6 +16,7 @@
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/table_layout.h"
+#include "toolkit/digits.h"
 #include "toolkit/fields.h"
 
 namespace report::check {
@@ -304,7 +305,7 @@ std::optional<int32_t> CodePage(std::string_view templ) {
   if (at == std::string_view::npos) return std::nullopt;
   int32_t code_page = 0;
   size_t i = at + kWord.size();
-  for (; i < templ.size() && templ[i] >= '0' && templ[i] <= '9' && code_page < 1'000'000; ++i) {
+  for (; i < templ.size() && toolkit::IsDigit(templ[i]) && code_page < 1'000'000; ++i) {
     code_page = code_page * 10 + (templ[i] - '0');
   }
   if (i == at + kWord.size()) return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "report/rules/markers.h"
 #include "report/rules/rtf_lexer.h"
+#include "toolkit/digits.h"
 
 namespace report::check {
 namespace {
@@ -157,7 +158,8 @@ void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
 
 VisibleText::VisibleText(std::string_view rtf) {
   const auto hex_byte = [rtf](const RtfToken& symbol) {
-    return static_cast<char>(HexDigitValue(rtf[symbol.begin + 2]) * 16 + HexDigitValue(rtf[symbol.begin + 3]));
+    return static_cast<char>(toolkit::HexDigitValue(rtf[symbol.begin + 2]) * 16 +
+                             toolkit::HexDigitValue(rtf[symbol.begin + 3]));
   };
   const auto is_hex_byte = [](const RtfToken& token) {
     return token.kind == RtfKind::kControlSymbol && token.end - token.begin == 4;

@@ -1,6 +1,10 @@
 // The names of the temporary files that replace a file, made and recognised by one rule.
 #include "report/platform/temporary_name.h"
 
+#include <algorithm>
+
+#include "toolkit/digits.h"
+
 namespace report::platform {
 namespace {
 
@@ -9,7 +13,7 @@ constexpr std::string_view kEnd = ".tmp";
 
 // One or more decimal digits and nothing else.
 bool IsNumber(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  return !text.empty() && std::all_of(text.begin(), text.end(), toolkit::IsDigit);
 }
 
 }  // namespace

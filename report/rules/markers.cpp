@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "toolkit/digits.h"
 #include "toolkit/fields.h"
 
 namespace report {
@@ -19,8 +20,6 @@ std::string Enclosed(std::string_view first, std::string_view second) {
   marker.reserve(first.size() + second.size() + 2);
   return marker.append("#").append(first).append(second).append("#");
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -61,7 +60,7 @@ MarkerMeaning ReadMarker(std::string_view marker) {
     return {MarkerKind::kPicture, name.substr(kPicture.size())};
   }
   size_t digits = name.size();
-  while (digits > 0 && IsDigit(name[digits - 1])) --digits;
+  while (digits > 0 && toolkit::IsDigit(name[digits - 1])) --digits;
   const std::string_view number = name.substr(digits);
   if (digits > 0 && !number.empty() && number[0] != '0' && number.size() <= kLongestItemNumber) {
     int32_t item = 0;
@@ -72,7 +71,7 @@ MarkerMeaning ReadMarker(std::string_view marker) {
 }
 
 bool IsMarkerNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_' || c == '-' || c == '.' ||
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || toolkit::IsDigit(c) || c == '_' || c == '-' || c == '.' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 

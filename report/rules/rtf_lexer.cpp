@@ -11,13 +11,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "toolkit/digits.h"
+
 namespace report {
 namespace {
+
+using toolkit::HexDigitValue;
+using toolkit::IsDigit;
 
 constexpr int64_t kParameterCap = 1'000'000'000'000;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsMarkup(char c) { return c == '{' || c == '}' || c == '\\'; }
 
 #if !defined(__SSE2__)
@@ -85,13 +89,6 @@ void ReadControlWord(std::string_view text, size_t at, RtfToken& token) {
 }
 
 }  // namespace
-
-int HexDigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 RtfToken RtfLexer::Next() {
   RtfToken token;

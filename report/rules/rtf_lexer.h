@@ -49,7 +49,4 @@ int64_t GroupBalance(std::string_view rtf);
 // none does. Example: GroupEnd("a{b{c}d}e", 1) == 8.
 size_t GroupEnd(std::string_view rtf, size_t at);
 
-// The value of a hexadecimal digit (either case), -1 for any other byte.
-int HexDigitValue(char c);
-
 }  // namespace report

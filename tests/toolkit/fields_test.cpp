@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toolkit {
@@ -362,6 +363,17 @@ TEST(Trim, OnlySpaceBytes) {
     EXPECT_EQ(TrimSpaces(spaces), "");
   }
   EXPECT_EQ(TrimSpaces(" \0 "s), "\0"s);
+}
+
+// The view trims as TrimSpaces does, and points into the text it was given.
+TEST(Trim, ViewIsTrimSpacesInPlace) {
+  for (const std::string& text : {"  a b  "s, "\ta "s, " \r\n "s, ""s, "    "s, " \0 "s, "x"s}) {
+    const std::string_view view = TrimSpacesView(text);
+    EXPECT_EQ(view, TrimSpaces(text)) << '"' << text << '"';
+    if (!view.empty()) {
+      EXPECT_EQ(view.data(), text.data() + text.find_first_not_of(' ')) << '"' << text << '"';
+    }
+  }
 }
 
 TEST(SmallTests, EqualsEmptyLength) {
