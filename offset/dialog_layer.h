@@ -52,7 +52,11 @@ Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, 
 // Returns the new control, or null.
 Window AddDialogControl(Window dialog, int32_t id, ControlKind kind, std::u16string_view text, int32_t x, int32_t y,
                         int32_t width, int32_t height);
-// -1 is the system default; otherwise only the low 24 bits (RGB) count.
+// A colour of SetWindowColors that stands for the system's own colour of that part.
+constexpr int32_t kSystemColor = -1;
+
+// kSystemColor is the system default; otherwise only the low 24 bits (RGB) count.
+// Example: SetWindowColors(label, kSystemColor, 0xFFFFFF) paints a label's text as the system does on white.
 void SetWindowColors(Window window, int32_t text_color, int32_t background_color);
 // Returns the table handle, or 0 when the window is not one of our dialogs.
 intptr_t AttachAccelerators(Window dialog, const AcceleratorEntry* entries, int32_t count);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "offset/dialog_layer.h"
@@ -17,7 +18,6 @@ static_assert(sizeof(AcceleratorEntry) == sizeof(ACCEL));
 
 namespace {
 
-constexpr int32_t kSystemColor = -1;
 constexpr DWORD kDefaultStyle = 0x80C000D4;  // popup, caption, modal frame, font, no-fail, 3-D look
 
 struct Colors {
@@ -49,8 +49,8 @@ HINSTANCE ModuleInstance() {
 
 HWND AsHwnd(Window window) { return static_cast<HWND>(window); }
 
-// A dialog's state lives in its window's user data, from creation until the window is destroyed.
-// Only windows run by the layer's own dialog procedure are ours to read.
+// A dialog's state lives in its window's user data, from WM_INITDIALOG until the window is
+// destroyed. Only windows run by the layer's own dialog procedure are ours to read.
 DialogState* Find(HWND dialog) {
   if (!dialog || GetWindowLongPtrW(dialog, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&LayerDialogProc)) {
     return nullptr;
@@ -87,9 +87,23 @@ INT_PTR PaintColors(DialogState& state, UINT message, HDC dc, HWND painted) {
   return reinterpret_cast<INT_PTR>(colors.brush);
 }
 
+// The state comes as the creation parameter, the address of the creator's owning pointer: the
+// window takes it over here, the first message that carries it, so that every later message
+// finds it; should creation fail before this, the creator still owns it and frees it.
+void TakeState(HWND dialog, LPARAM parameter) {
+  auto& created = *reinterpret_cast<std::unique_ptr<DialogState>*>(parameter);
+  created->font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+  created->colors[dialog] = Colors{};
+  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created.release()));
+}
+
 INT_PTR CALLBACK LayerDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   // The modal run makes the handler's initialisation call itself; activation is left to the platform.
-  if (message == WM_INITDIALOG || message == WM_ACTIVATE) return FALSE;
+  if (message == WM_INITDIALOG) {
+    TakeState(dialog, lparam);
+    return FALSE;
+  }
+  if (message == WM_ACTIVATE) return FALSE;
 
   DialogState* state = Find(dialog);
   int32_t result = 0;
@@ -138,6 +152,8 @@ std::vector<WORD> BuildTemplate(DWORD style, DWORD extended_style, int32_t x, in
   words.push_back(8);    // points
   words.push_back(400);  // weight
   words.push_back(0);    // not italic, character set 0
+  // An old bitmap face, kept although newer faces read better: every size and place of the
+  // dialog is in units of this font, and hosts place their windows by the dialog's size.
   add_text(L"MS Sans Serif");
   return words;
 }
@@ -155,15 +171,12 @@ Window CreateDialogWindow(Window owner, std::u16string_view caption, int32_t x, 
     if (y == kOmitted) y = 0;
   }
   const std::vector<WORD> words = BuildTemplate(style, extended_style, x, y, width, height);
+  auto state = std::make_unique<DialogState>();
+  state->owner = AsHwnd(owner);
   HWND dialog = CreateDialogIndirectParamW(ModuleInstance(), reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),
-                                           AsHwnd(owner), LayerDialogProc, 0);
+                                           AsHwnd(owner), LayerDialogProc, reinterpret_cast<LPARAM>(&state));
   if (!dialog) return nullptr;
   SetWindowTextW(dialog, Wide(caption).c_str());
-  auto* state = new DialogState;
-  state->owner = AsHwnd(owner);
-  state->font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
-  state->colors[dialog] = Colors{};
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
   return dialog;
 }
 
@@ -246,6 +259,10 @@ void RunModalDialog(Window dialog, DialogHandler handler, intptr_t* result_slot)
     }
     state = Find(hwnd);
     if (state && state->accelerators && TranslateAcceleratorW(hwnd, state->accelerators, &message)) continue;
+    // The layer's one ANSI call, kept as the dialog has always run. The keys that matter to it
+    // (Tab, the arrows, the digits, signs, comma and point the boxes take) are ASCII and pass
+    // the ANSI form unchanged in every code page; a character beyond ASCII may reach a box
+    // through the ANSI code page, and a box reads only a number, so nothing it takes changes.
     if (IsDialogMessageA(hwnd, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);

@@ -13,11 +13,17 @@
 
 namespace {
 
-// Gives the caller back the control word it had, whatever ran in between.
+// Gives the caller back the control word it had, whatever ran in between. The flags are cleared
+// first: the caller's word may unmask an exception that code run under another word (the
+// platform's, inside the dialog) left flagged, and the caller's next x87 instruction would trap.
+// Nothing of the caller's is lost: its flags went at our first ScopedFpuMode.
 class CallerFpuMode {
  public:
   CallerFpuMode() : saved_(toolkit::FpuControlWord()) {}
-  ~CallerFpuMode() { toolkit::LoadFpuControlWord(saved_); }
+  ~CallerFpuMode() {
+    toolkit::ClearFpuExceptionFlags();
+    toolkit::LoadFpuControlWord(saved_);
+  }
   CallerFpuMode(const CallerFpuMode&) = delete;
   CallerFpuMode& operator=(const CallerFpuMode&) = delete;
 

@@ -18,7 +18,10 @@ constexpr std::string_view kShortMask = "#.00";
 constexpr std::string_view kFocusMask = "#.00####";
 constexpr uint32_t kDialogStyle = 0x80800080;  // popup, border, modal frame: no title bar
 constexpr int32_t kWhite = 0xFFFFFF;
-constexpr int32_t kSystemColor = -1;
+// What the run's result slot holds: the end of the dialog stores kEnded, and a window destroyed
+// any other way (with its owner, say) leaves the kNotEnded it started with.
+constexpr intptr_t kEnded = 0;
+constexpr intptr_t kNotEnded = 1;
 // Russian for "Angle" and "Distance", held as UTF-16 so they read right under any code page.
 constexpr std::u16string_view kAngleLabel = u"\u0423\u0433\u043E\u043B";
 constexpr std::u16string_view kDistanceLabel = u"\u0420\u0430\u0441\u0441\u0442\u043E\u044F\u043D\u0438\u0435";
@@ -116,7 +119,7 @@ int32_t OffsetDialogProc(Window dialog, uint32_t message, uintptr_t wparam, intp
     case ui::kNcActivate:
       if (wparam == 0) {
         TakeFocusedBox(dialog);
-        EndDialogWindow(dialog, 0);
+        EndDialogWindow(dialog, kEnded);
       }
       break;
     case ui::kSysCommand:
@@ -132,11 +135,11 @@ int32_t OffsetDialogProc(Window dialog, uint32_t message, uintptr_t wparam, intp
         ShowFocused(dialog, id);
       } else if (id == IDM_ACCEPT) {
         TakeFocusedBox(dialog);
-        EndDialogWindow(dialog, 0);
+        EndDialogWindow(dialog, kEnded);
       } else if (id == IDM_CLEAR) {
         state.X = 0;
         state.Y = 0;
-        EndDialogWindow(dialog, 0);
+        EndDialogWindow(dialog, kEnded);
       }
       break;
     }
@@ -161,10 +164,12 @@ int32_t ShowOffsetDialog(Window owner, int32_t x, int32_t y) {
   SetWindowColors(label, kSystemColor, kWhite);
   label = AddDialogControl(dialog, IDC_DISTANCE_LABEL, ControlKind::kLabel, kDistanceLabel, 3, 32, 50, 10);
   SetWindowColors(label, kSystemColor, kWhite);
-  // The slot stays non-zero unless the end of the dialog overwrites it with 0.
-  intptr_t result = AttachAccelerators(dialog, entries, 2);
+  // Without its table Enter and Esc do nothing, but the dialog still ends by deactivation.
+  AttachAccelerators(dialog, entries, 2);
+  // A dialog never made counts as ended: the host gets its offset back as it gave it.
+  intptr_t result = dialog ? kNotEnded : kEnded;
   RunModalDialog(dialog, OffsetDialogProc, &result);
-  return result == 0 ? 0 : 1;
+  return result == kEnded ? 0 : 1;
 }
 
 }  // namespace offset

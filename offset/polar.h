@@ -3,7 +3,9 @@
 
 namespace offset {
 
-// One offset per loaded library; the dialog edits it and the export fills and reads it.
+// One offset per loaded library; the dialog edits it and the export fills and reads it. Unlike
+// other structs' members its fields are capitalised: they bear the offset's own names, X, Y,
+// Angle and Distance, which the rules of the dialog and of the export are written with.
 struct OffsetState {
   double X = 0;
   double Y = 0;

@@ -11,6 +11,7 @@ namespace {
 std::vector<std::unique_ptr<fake::Dialog>> dialogs;
 std::function<void(fake::Dialog&)> user;
 bool fail_next_create = false;
+bool fail_next_accelerators = false;
 
 fake::Dialog* AsDialog(Window window) { return static_cast<fake::Dialog*>(window); }
 
@@ -37,10 +38,12 @@ namespace fake {
 
 void SetUser(std::function<void(Dialog&)> run) { user = std::move(run); }
 void FailNextCreate() { fail_next_create = true; }
+void FailNextAccelerators() { fail_next_accelerators = true; }
 void Reset() {
   dialogs.clear();
   user = nullptr;
   fail_next_create = false;
+  fail_next_accelerators = false;
 }
 
 void Focus(Dialog& dialog, int32_t id) {
@@ -128,7 +131,7 @@ void SetWindowColors(Window window, int32_t text_color, int32_t background_color
 }
 
 intptr_t AttachAccelerators(Window dialog, const AcceleratorEntry* entries, int32_t count) {
-  if (!dialog) return 0;
+  if (!dialog || std::exchange(fail_next_accelerators, false)) return 0;
   AsDialog(dialog)->accelerators.assign(entries, entries + count);
   return 1;
 }

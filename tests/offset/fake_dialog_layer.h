@@ -50,6 +50,9 @@ struct Dialog {
 void SetUser(std::function<void(Dialog&)> user);
 // Makes the next CreateDialogWindow fail, as it does for an owner that is not a window.
 void FailNextCreate();
+// Makes the next AttachAccelerators fail, as CreateAcceleratorTableW can: it attaches nothing
+// and returns 0.
+void FailNextAccelerators();
 // Forgets every dialog and the user; called before each test.
 void Reset();
 

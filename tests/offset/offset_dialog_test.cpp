@@ -272,11 +272,18 @@ TEST_F(OffsetDialogTest, ADialogNotMadeOrDestroyedFromOutside) {
   EXPECT_EQ(4.0, state.Y);
   EXPECT_EQ(5.0, state.Distance);  // the initialisation call still ran
 
-  // A run that no key ends stands for the window destroyed with its owner.
-  EXPECT_NE(0, Run(3, 4, [](Dialog& dialog) {
-              fake::Focus(dialog, IDC_X);
-              fake::Type(dialog, "9");
-            }));
+  // A run that no key ends stands for the window destroyed with its owner; a dialog whose
+  // accelerator table could not be made counts as ended only when it is ended.
+  for (const bool accelerators_fail : {false, true}) {
+    SCOPED_TRACE(accelerators_fail ? "without accelerators" : "with accelerators");
+    if (accelerators_fail) fake::FailNextAccelerators();
+    EXPECT_NE(0, Run(3, 4, [](Dialog& dialog) {
+                fake::Focus(dialog, IDC_X);
+                fake::Type(dialog, "9");
+              }));
+    if (accelerators_fail) fake::FailNextAccelerators();
+    EXPECT_EQ(0, Run(3, 4, [](Dialog& dialog) { fake::Deactivate(dialog); }));
+  }
 }
 
 TEST(IsNonZeroOffset, EachComponentCountsOnItsOwn) {
