@@ -25,8 +25,13 @@ void* AllocateOrThrow(std::size_t size) {
 
 }  // namespace
 
-// Every form is replaced, so that new and delete always meet the same allocator (a sanitizer's
-// own forms are set aside too).
+// Every form without an alignment is replaced, so that new and delete always meet the same
+// allocator (a sanitizer's own forms are set aside too). The std::align_val_t forms are left to
+// the library: an over-aligned object is always freed by the aligned delete that pairs with its
+// aligned new, never by these, so the two families cannot meet; no type of the programs is
+// over-aligned, so the texts that want the large-block hint never come through them; and an
+// aligned block needs the platform's own aligned allocation and release (aligned_alloc, or
+// _aligned_malloc with its _aligned_free on Windows), a second allocator for no gain.
 void* operator new(std::size_t size) { return AllocateOrThrow(size); }
 void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
