@@ -66,11 +66,16 @@ size_t ReadLimit() { return read_limit; }
 }  // namespace
 }  // namespace fault
 
-// The hooks that the seam, built with VORREL_FILE_FAULTS, calls.
-namespace report::platform {
+namespace fault {
+namespace {
 
-int InjectedFailure(FileCall call) { return fault::Injected(call); }
+constexpr report::platform::FileFaultHooks kHooks{Injected, ReadLimit};
 
-size_t InjectedReadLimit() { return fault::ReadLimit(); }
+// Installed before main, so that the test program's every call of the seam is counted.
+[[maybe_unused]] const bool installed = [] {
+  report::platform::SetFileFaultHooks(&kHooks);
+  return true;
+}();
 
-}  // namespace report::platform
+}  // namespace
+}  // namespace fault
