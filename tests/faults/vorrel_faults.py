@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "report"))
 import vorrel_e2e as e2e  # noqa: E402
+from rtf_text import picture_group  # noqa: E402 (tests/support: vorrel_e2e's path)
 
 OLD = e2e.OLD
 # A picture too large for a disk of 256 KiB once it is written twice as hex.
@@ -23,7 +24,8 @@ TEMPLATE = rb"{\rtf1 {\rtlch\f0 \fs20 Dear #NAME#}\par {\rtlch\f0 \fs20 #PICTURE
 
 
 def group(picture):
-    return rb"{\*\shppict{\pict\pngblip" + b"\r\n" + picture.hex().upper().encode() + b"\r\n}}}"
+    """The picture's group and the brace that closed its marker's group."""
+    return picture_group(picture) + b"}"
 
 
 def report(name, picture):

@@ -14,6 +14,7 @@ import sys
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vorrel_e2e as e2e  # noqa: E402
+from rtf_text import PICTURE_CLOSE, PICTURE_OPEN, open_groups  # noqa: E402 (tests/support: vorrel_e2e's path)
 
 CRLF = b"\r\n"
 MIB = 1024 * 1024
@@ -44,7 +45,7 @@ def table_job(folder):
         for i in range(ROWS):
             yield CRLF + ROW % row_values(i)
         # Each row leaves the start marker's group open; the writer closes them at the end.
-        yield rb"\par}" + b"}" * ROWS
+        yield rb"\par}" + b"}" * (ROWS * open_groups(ROW))
     return expected
 
 
@@ -60,10 +61,10 @@ def picture_job(folder):
         f.write(b"PICTURE:logo:logo.png")
 
     def expected():
-        yield rb"{\rtf1 {\rtlch\f0 {\*\shppict{\pict\pngblip" + CRLF
+        yield rb"{\rtf1 {\rtlch\f0 " + PICTURE_OPEN
         for piece in pieces:
             yield piece.hex().upper().encode()
-        yield CRLF + rb"}}}\par}"
+        yield PICTURE_CLOSE + rb"}\par}"
     return expected
 
 

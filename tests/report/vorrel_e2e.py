@@ -15,6 +15,7 @@ import sys
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import Failure, check, run_cases  # noqa: E402,F401 (run_cases: for the scripts built on this one)
+from rtf_text import open_groups, picture_group  # noqa: E402
 
 CRLF = b"\r\n"
 
@@ -47,8 +48,7 @@ def lines(*items):
 
 PNG = bytes.fromhex("89504E470D0A1A0A0000000D49484452")
 PICTURE_TEMPLATE = rb"{\rtf1 {\rtlch\f0 \fs20 #PICTURElogo#}\par}"
-PICTURE_REPORT = (rb"{\rtf1 {\rtlch\f0 {\*\shppict{\pict\pngblip" + CRLF + PNG.hex().upper().encode()
-                  + CRLF + b"}}}\\par}")
+PICTURE_REPORT = rb"{\rtf1 {\rtlch\f0 " + picture_group(PNG) + rb"}\par}"
 
 
 class Vorrel:
@@ -317,12 +317,6 @@ def held_cases(s):
            run_while_held("logo.png"), {"report.rtf": PICTURE_TEMPLATE})
 
 
-def open_groups(text):
-    """Unescaped "{" minus unescaped "}" (the example holds no binary data)."""
-    text = text.replace(b"\\\\", b"").replace(b"\\{", b"").replace(b"\\}", b"")
-    return text.count(b"{") - text.count(b"}")
-
-
 def example_case(s, source):
     """The example in examples/ fills completely and gives a balanced RTF document."""
     v = s.v
@@ -334,12 +328,12 @@ def example_case(s, source):
         with open(report, "rb") as f:
             text = f.read()
         with open(os.path.join(source, "examples", "logo.png"), "rb") as f:
-            logo = f.read().hex().upper().encode()
+            logo = f.read()
         check(text.startswith(b"{\\rtf1"), "not RTF")
         check(re.search(rb"#[A-Za-z0-9]+#", text) is None, f"markers left: {re.findall(rb'#[A-Za-z0-9]+#', text)}")
         check(open_groups(text) == 0, f"{open_groups(text)} groups open")
         for piece in (b"Harbour Supplies Ltd.", b"Check every item against this note", b"Washer 8,4 mm",
-                      b"800 pcs", b"\\pngblip" + CRLF + logo + CRLF + b"}}}"):
+                      b"800 pcs", picture_group(logo) + b"}"):
             check(piece in text, f"{piece[:40]!r} missing")
         check(text.count(b"\\row ") == 4, "not one header and three item rows")
         return {"report.rtf": text}
