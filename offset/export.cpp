@@ -7,28 +7,31 @@
 #include "offset/polar.h"
 #include "toolkit/fpu.h"
 
-// The hosts' header declares what is defined here; offset.def exports it.
+// The hosts' header declares what is defined here; offset-x86.def and offset-x64.def export it.
 #define OFFSET_API
 #include "offset/offset.h"
 
 namespace {
 
-// Gives the caller back the control word it had, whatever ran in between. The flags are cleared
-// first: the caller's word may unmask an exception that code run under another word (the
-// platform's, inside the dialog) left flagged, and the caller's next x87 instruction would trap.
-// Nothing of the caller's is lost: its flags went at our first ScopedFpuMode.
+// Gives the caller back the modes it had, whatever ran in between: the x87 control word, and on
+// x64, where doubles are computed in SSE, MXCSR too (both are the caller's to keep in its ABI).
+// The x87 flags are cleared first: the caller's word may unmask an exception that code run under
+// another word (the platform's, inside the dialog) left flagged, and the caller's next x87
+// instruction would trap. Nothing of the caller's is lost: its flags went at our first ScopedFpuMode.
 class CallerFpuMode {
  public:
-  CallerFpuMode() : saved_(toolkit::FpuControlWord()) {}
+  CallerFpuMode() : saved_(toolkit::FpuControlWord()), saved_sse_(toolkit::SseControlWord()) {}
   ~CallerFpuMode() {
     toolkit::ClearFpuExceptionFlags();
     toolkit::LoadFpuControlWord(saved_);
+    toolkit::LoadSseControlWord(saved_sse_);
   }
   CallerFpuMode(const CallerFpuMode&) = delete;
   CallerFpuMode& operator=(const CallerFpuMode&) = delete;
 
  private:
   uint16_t saved_;
+  uint32_t saved_sse_;
 };
 
 // Copies without loading into the FPU, which would quiet a signalling NaN.

@@ -1,10 +1,18 @@
 /* offset.h: the one export of offset.dll, for hosts written in C or C++.
  *
- * Link with the import library lib/liboffset.dll.a (mingw-w64: -loffset), or load offset.dll and take
- * "GetUserOffsetXY" (ordinal 1) with GetProcAddress into a pointer of type GetUserOffsetXYFn.
+ * A release zip is for one architecture, x86 (win32) or x64 (win64); this header serves both. Link
+ * with an import library of the zip: lib/liboffset.dll.a for mingw-w64 (-loffset, or with -static
+ * -l:liboffset.dll.a), lib/offset.lib for the MSVC toolchain (link.exe, lld-link); or load
+ * offset.dll and take "GetUserOffsetXY" (ordinal 1) with GetProcAddress into a pointer of type
+ * GetUserOffsetXYFn.
  */
 #ifndef OFFSET_H
 #define OFFSET_H
+
+#if !defined(_WIN32) || defined(_M_ARM64EC) || \
+    !(defined(_M_IX86) || defined(_M_X64) || defined(__i386__) || defined(__x86_64__))
+#error "offset.h: offset.dll is built for x86 and x64 Windows only"
+#endif
 
 #include <stdint.h>
 

@@ -33,40 +33,54 @@ inline void LoadFpuControlWord(uint16_t) {}
 inline void ClearFpuExceptionFlags() {}
 #endif
 
+// Where the compiler does double arithmetic in SSE (x86-64), MXCSR holds that unit's mode.
+// 0x1F80: all exceptions masked, round to nearest, no flush-to-zero or denormals-are-zero.
+constexpr uint32_t kSseControlWord = 0x1F80;
+
+// SseControlWord: MXCSR now; LoadSseControlWord: makes `word` MXCSR. Without SSE they do nothing
+// and SseControlWord() reads kSseControlWord.
+//   Example: after LoadSseControlWord(0x3F80), SseControlWord() == 0x3F80 (x86-64).
+#if defined(__SSE__)
+constexpr bool kHasSse = true;
+
+inline uint32_t SseControlWord() {
+  uint32_t word;
+  asm volatile("stmxcsr %0" : "=m"(word) : : "memory");
+  return word;
+}
+inline void LoadSseControlWord(uint32_t word) { asm volatile("ldmxcsr %0" : : "m"(word) : "memory"); }
+#else
+constexpr bool kHasSse = false;
+
+inline uint32_t SseControlWord() { return kSseControlWord; }
+inline void LoadSseControlWord(uint32_t) {}
+#endif
+
 // The conversions of numbers.h and the offset library's polar arithmetic give the same bits
 // in every build only with the full 64-bit significand and rounding to nearest, whatever mode
 // the host runs in; and a library must hand its host back the mode the host had.
 // Where the compiler does double arithmetic in SSE (x86-64), MXCSR is held to
-// round-to-nearest with exceptions masked as well, for the same reason.
+// kSseControlWord as well, for the same reason.
 class ScopedFpuMode {
  public:
-  ScopedFpuMode() : saved_(FpuControlWord()) {
+  ScopedFpuMode() : saved_(FpuControlWord()), saved_sse_(SseControlWord()) {
     ClearFpuExceptionFlags();
     LoadFpuControlWord(kFpuControlWord);
-#if defined(__SSE__)
-    asm volatile("stmxcsr %0" : "=m"(saved_mxcsr_) : : "memory");
-    // 0x1F80: all exceptions masked, round to nearest, no flush-to-zero or denormals-are-zero.
-    uint32_t wanted_mxcsr = 0x1F80;
-    asm volatile("ldmxcsr %0" : : "m"(wanted_mxcsr) : "memory");
-#endif
+    LoadSseControlWord(kSseControlWord);
   }
   // The flags our arithmetic raised are cleared first: with a caller's word that
   // unmasks an exception, a pending flag would trap at the caller's next x87 instruction.
   ~ScopedFpuMode() {
     ClearFpuExceptionFlags();
     LoadFpuControlWord(saved_);
-#if defined(__SSE__)
-    asm volatile("ldmxcsr %0" : : "m"(saved_mxcsr_) : "memory");
-#endif
+    LoadSseControlWord(saved_sse_);
   }
   ScopedFpuMode(const ScopedFpuMode&) = delete;
   ScopedFpuMode& operator=(const ScopedFpuMode&) = delete;
 
  private:
   uint16_t saved_;
-#if defined(__SSE__)
-  uint32_t saved_mxcsr_;
-#endif
+  uint32_t saved_sse_;
 };
 
 }  // namespace toolkit

@@ -26,7 +26,7 @@ static void CheckExportTable(void) {
   Check(exports->NumberOfFunctions == 1 && exports->NumberOfNames == 1 && exports->Base == 1, "one export, ordinal 1");
   Check(strcmp((const char *)(base + names[0]), "GetUserOffsetXY") == 0, "exported as GetUserOffsetXY, undecorated");
   Check(strcmp((const char *)(base + exports->Name), "offset.dll") == 0, "module export name offset.dll");
-  Check(GetProcAddress((HMODULE)base, MAKEINTRESOURCEA(1)) == (FARPROC)GetUserOffsetXY,
+  Check((void *)GetProcAddress((HMODULE)base, MAKEINTRESOURCEA(1)) == (void *)GetUserOffsetXY,
         "the header's GetUserOffsetXY is ordinal 1");
 }
 

@@ -26,8 +26,12 @@ constexpr int kIdAngle = 1003;
 constexpr int kIdDistance = 1004;
 constexpr int kIdAngleLabel = 1005;
 constexpr int kIdDistanceLabel = 1006;
-// 53-bit precision, rounding down, exceptions masked: a mode the library must not disturb.
+// 53-bit precision, rounding down, exceptions masked: a mode the library must not disturb; on
+// x64 MXCSR rounding down too (the library's arithmetic sets 0x1F80).
 constexpr uint16_t kHostMode = 0x067F;
+constexpr uint32_t kHostSseMode = 0x3F80;
+// MXCSR's sticky exception flags, which any arithmetic may set.
+constexpr uint32_t kSseFlags = 0x3F;
 constexpr UINT kAskQuit = WM_APP;
 constexpr UINT kProbe = WM_APP + 1;
 constexpr DWORD kWaitMs = 8000;
@@ -69,9 +73,14 @@ std::string Show(double value) {
   return text;
 }
 
+bool InHostMode() {
+  return toolkit::FpuControlWord() == kHostMode &&
+         (!toolkit::kHasSse || (toolkit::SseControlWord() & ~kSseFlags) == kHostSseMode);
+}
+
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // Host code that runs inside the dialog's loop must see the host's own FPU mode.
-  if (in_call && toolkit::FpuControlWord() != kHostMode) ++wrong_mode_seen;
+  if (in_call && !InHostMode()) ++wrong_mode_seen;
   if (message == kProbe) {
     ++probes_seen;
     return 0;
@@ -239,17 +248,21 @@ void Run(Call& call, const std::function<void(HWND)>& drive) {
   });
 
   const uint16_t own_mode = toolkit::FpuControlWord();
+  const uint32_t own_sse_mode = toolkit::SseControlWord();
   probes_seen = 0;
   wrong_mode_seen = 0;
   toolkit::LoadFpuControlWord(kHostMode);
+  toolkit::LoadSseControlWord(kHostSseMode);
   in_call = true;
   call.result = get_offset(call.window, &call.x, &call.y);
   in_call = false;
-  const uint16_t mode_after = toolkit::FpuControlWord();
+  const bool mode_kept = InHostMode();
   toolkit::LoadFpuControlWord(own_mode);
+  toolkit::LoadSseControlWord(own_sse_mode);
   returned = true;
   driver.join();
-  Check(mode_after == kHostMode, "host FPU control word unchanged after the call");
+  Check(mode_kept, toolkit::kHasSse ? "host FPU control word and MXCSR unchanged after the call"
+                                    : "host FPU control word unchanged after the call");
   Check(wrong_mode_seen == 0, "host window procedure saw its own FPU mode during the call");
 }
 

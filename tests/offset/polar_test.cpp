@@ -131,18 +131,30 @@ TEST(Conversion, CallerFpuModeIsKeptAndDoesNotChangeResults) {
   const double x = state.X;
 
   const uint16_t caller = toolkit::FpuControlWord();
-  // 53-bit precision, rounding down: a host mode our arithmetic must neither use nor change.
+  const uint32_t caller_sse = toolkit::SseControlWord();
+  // 53-bit precision, rounding down, and with SSE MXCSR rounding down too: a host mode our
+  // arithmetic must neither use nor change.
   const uint16_t host = 0x067F;
+  const uint32_t host_sse = 0x3F80;
+  const uint32_t sse_flags = 0x3F;
   toolkit::LoadFpuControlWord(host);
+  toolkit::LoadSseControlWord(host_sse);
   SetState(1.5, -2.5, 0, 0);
   offset::PolarFromCartesian();
   const uint16_t after_polar = toolkit::FpuControlWord();
+  const uint32_t after_polar_sse = toolkit::SseControlWord() & ~sse_flags;
   offset::CartesianFromPolar();
   const uint16_t after_cartesian = toolkit::FpuControlWord();
+  const uint32_t after_cartesian_sse = toolkit::SseControlWord() & ~sse_flags;
   toolkit::LoadFpuControlWord(caller);
+  toolkit::LoadSseControlWord(caller_sse);
 
   EXPECT_EQ(host, after_polar);
   EXPECT_EQ(host, after_cartesian);
+  if (toolkit::kHasSse) {
+    EXPECT_EQ(host_sse, after_polar_sse);
+    EXPECT_EQ(host_sse, after_cartesian_sse);
+  }
   EXPECT_EQ(angle, state.Angle);
   EXPECT_EQ(x, state.X);
 }

@@ -134,7 +134,7 @@ def check_depends(depends):
 
 def check_zip(options, work):
     package = make_package(options, work)
-    check(os.path.basename(package) == f"vorrel-{options.version}-win32.zip", f"zip named {package}")
+    check(os.path.basename(package) == f"vorrel-{options.version}-{options.arch}.zip", f"zip named {package}")
     with zipfile.ZipFile(package) as archive:
         names = archive.namelist()
         top = os.path.commonpath(names)
@@ -143,8 +143,17 @@ def check_zip(options, work):
     programs = {"vorrel.exe": "vorrel", "vorrel-check.exe": "vorrel-check", "offset.dll": "offset",
                 "offset-demo.exe": "offset-demo"}
     # These must be there, among them what hosts of the DLL build against.
-    for name in list(programs) + DOCS + ["docs/offset.md", "include/offset.h", "lib/liboffset.dll.a"]:
+    host_files = ["include/offset.h", "lib/liboffset.dll.a", "lib/offset.lib", "lib/offset.def"]
+    for name in list(programs) + DOCS + ["docs/offset.md"] + host_files:
         check(os.path.isfile(os.path.join(root, name)), f"{name} is not in the zip")
+    # Every program and the DLL are of the zip's architecture: the machine field of the PE header.
+    machine = {"win32": 0x14C, "win64": 0x8664}[options.arch]
+    for name in programs:
+        with open(os.path.join(root, name), "rb") as f:
+            image = f.read(4096)
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        found = int.from_bytes(image[pe + 4:pe + 6], "little")
+        check(image[pe:pe + 4] == b"PE\0\0" and found == machine, f"{name}: machine {found:#x}, not {machine:#x}")
 
     for name, target in programs.items():
         text = output([options.wine, options.version_info, name], cwd=root)
@@ -170,6 +179,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine", help="the Windows zip, run under this wrapper")
     parser.add_argument("--version-info", help="version_info.exe, which reads a version resource")
+    parser.add_argument("--arch", choices=["win32", "win64"], help="the Windows zip's architecture")
     options = parser.parse_args()
     os.makedirs(options.work, exist_ok=True)
     work = tempfile.mkdtemp(dir=options.work)

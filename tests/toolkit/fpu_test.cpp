@@ -15,15 +15,6 @@ namespace {
 // 53-bit rounding down, 64-bit rounding toward zero, 24-bit rounding up.
 constexpr uint16_t kCallerWords[] = {0x027F, 0x067F, 0x0F7F, 0x087F};
 
-#if defined(__SSE__)
-uint32_t Mxcsr() {
-  uint32_t word;
-  asm volatile("stmxcsr %0" : "=m"(word) : : "memory");
-  return word;
-}
-void LoadMxcsr(uint32_t word) { asm volatile("ldmxcsr %0" : : "m"(word) : "memory"); }
-#endif
-
 // Puts the FPU in a caller's mode for one test and back to the usual one after. Flags left by
 // earlier arithmetic are cleared first, so a word that unmasks an exception does not trap on them.
 // With SSE the rounding bits of MXCSR follow the x87 word's rounding field.
@@ -33,14 +24,14 @@ class CallerMode {
     ClearFpuExceptionFlags();
     LoadFpuControlWord(word);
 #if defined(__SSE__)
-    LoadMxcsr(0x1F80u | ((word & 0x0C00u) << 3));
+    LoadSseControlWord(0x1F80u | ((word & 0x0C00u) << 3));
 #endif
   }
   ~CallerMode() {
     ClearFpuExceptionFlags();
     LoadFpuControlWord(kFpuControlWord);
 #if defined(__SSE__)
-    LoadMxcsr(0x1F80);
+    LoadSseControlWord(0x1F80);
 #endif
   }
 };
@@ -56,7 +47,7 @@ TEST(ScopedFpuMode, SetsExtendedModeAndRestoresTheCallers) {
       ScopedFpuMode mode;
       EXPECT_EQ(FpuControlWord(), 0x037F);
 #if defined(__SSE__)
-      EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u);
+      EXPECT_EQ(SseControlWord() & ~kMxcsrFlags, 0x1F80u);
 #endif
       {
         ScopedFpuMode nested;
@@ -66,7 +57,7 @@ TEST(ScopedFpuMode, SetsExtendedModeAndRestoresTheCallers) {
     }
     EXPECT_EQ(FpuControlWord(), word);
 #if defined(__SSE__)
-    EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
+    EXPECT_EQ(SseControlWord() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
 #endif
   }
 }
@@ -127,7 +118,7 @@ TEST(ScopedFpuMode, NumberFunctionsIgnoreAndKeepTheCallersMode) {
     EXPECT_EQ(MinOf(1, 2), 1);
     EXPECT_EQ(FpuControlWord(), word);
 #if defined(__SSE__)
-    EXPECT_EQ(Mxcsr() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
+    EXPECT_EQ(SseControlWord() & ~kMxcsrFlags, 0x1F80u | ((word & 0x0C00u) << 3));
 #endif
   }
 }
