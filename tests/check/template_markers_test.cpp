@@ -1,5 +1,5 @@
 // Unit tests of the checker's reading of RTF text: visible text, markers, split markers, places.
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/template_markers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/check/explain_run.h"
+#include "report/check/diagnosis/explain_run.h"
+#include "report/check/reading/visible_text.h"
 #include "report/driver.h"
 
 namespace report::check {

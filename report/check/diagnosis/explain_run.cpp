@@ -1,5 +1,5 @@
 // The simulated run: vorrel's walk over the data lines, each line's outcome put into words.
-#include "report/check/explain_run.h"
+#include "report/check/diagnosis/explain_run.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "report/check/explain_layout.h"
-#include "report/check/template_markers.h"
-#include "report/check/wording.h"
+#include "report/check/diagnosis/explain_layout.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/result/wording.h"
 #include "report/driver.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
