@@ -13,13 +13,6 @@
 namespace report {
 namespace {
 
-constexpr std::string_view kGroupStart = "{\\*\\shppict{\\pict\\pngblip\r\n";
-constexpr std::string_view kGroupEnd = "\r\n}}}";
-
-// The group up to, not including, its last "\" (that of "\pngblip"): what is left of a
-// group when the next marker has no "\" of its own before it and the cut starts there.
-constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
-
 // The picture file's name: the path is text from the data file.
 std::string PictureFile(std::string_view path) { return FileNameFromText(path); }
 
@@ -55,8 +48,8 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
     size_t kept = 0;  // bytes of the template already copied or replaced
     const auto open_group = [&](const PictureStretch& stretch) {
       result += text.substr(kept, static_cast<size_t>(stretch.first - 1) - kept);
-      for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
-      result += kGroupStart;
+      for (int i = 0; i < stretch.cut_groups; ++i) result += kPictureCutGroup;
+      result += kPictureGroupStart;
     };
     uint64_t hex_size = 0;
     size_t first_hex = 0;
@@ -66,11 +59,11 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       if (seen == nullptr) places = FindPicturePlaces(text, name);
       if (places.stretches.empty()) return false;
       hex_size = 2 * bytes;
-      const uint64_t group_size = kGroupStart.size() + hex_size + kGroupEnd.size();
+      const uint64_t group_size = kPictureGroupStart.size() + hex_size + kPictureGroupEnd.size();
       uint64_t size = text.size();
       for (const PictureStretch& stretch : places.stretches) {
         size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
-        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
+        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kPictureCutGroup.size();
       }
       if (size > toolkit::kMaxTextLength) return false;
       result.reserve(static_cast<size_t>(size));
@@ -105,7 +98,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
         // A copy of the first group's digits; the reserved room keeps them in place meanwhile.
         result.append(result, first_hex, static_cast<size_t>(hex_size));
       }
-      result += kGroupEnd;
+      result += kPictureGroupEnd;
       kept = static_cast<size_t>(stretches[k].last);
     }
     result += text.substr(kept);

@@ -10,6 +10,9 @@
 
 namespace report {
 
+// The most digits an item number has: items are fewer than 2^31, so more digits spell no item.
+inline constexpr size_t kLongestItemNumber = 10;
+
 // The marker a one-item field line fills. Example: FieldMarker("NAME") == "#NAME#".
 std::string FieldMarker(std::string_view key);
 
@@ -37,11 +40,11 @@ enum class MarkerKind { kField, kItem, kTableStart, kTableEnd, kPicture };
 struct MarkerMeaning {
   MarkerKind kind = MarkerKind::kField;
   std::string_view name;
-  int32_t item = 0;
+  int64_t item = 0;
 };
 
 // Reads a marker text "#...#" back into what fills it, the spellings above undone. A name that
-// ends in up to nine digits without a leading zero is a numbered field. Examples:
+// ends in up to kLongestItemNumber digits without a leading zero is a numbered field. Examples:
 // "#TABLEItems#" is {kTableStart, "Items"}; "#ITEM12#" is {kItem, "ITEM", 12}; "#A01#" and
 // "#TABLE#" are plain fields.
 MarkerMeaning ReadMarker(std::string_view marker);

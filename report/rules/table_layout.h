@@ -60,6 +60,7 @@ struct TableLayout {
   int32_t closing_brace = 0;  // first "}" from the end marker on, the text's last byte left out
   int32_t head_end = 0;       // the "\" that ends the head (the head is the text before it)
   int32_t row_start = 0;      // the "\" of "\ltrrow" where the repeated body starts
+  int32_t head_length = 0;    // bytes of the row template before the body: the head without "\par"
   std::string region;         // the stretch that the filled rows replace
   std::string row_template;   // head without "\par", then the body up to the end marker's group
 };

@@ -51,7 +51,8 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
       if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
       return "the \"{\\rtlch\" at " + at(group) + " has only " +
              Counted(RoomBefore(group, layout.start_marker), "character") +
-             " before the start marker's \"#\"; at least five are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
+             " before the start marker's \"#\"; at least " + InWords(kMarkerGroupRoom) +
+             " are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
     }
     case TableLayoutStep::kRegionEndsBeforeStart:
     case TableLayoutStep::kStartMarkerOutsideRegion:
@@ -82,8 +83,8 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
         return "the end marker at " + at(layout.end_marker) + " is in no \"{\\rtlch\" group";
       }
       return "the \"{\\rtlch\" at " + at(group) + " has only " +
-             Counted(RoomBefore(group, layout.end_marker), "character") +
-             " before the end marker's \"#\"; at least five are needed";
+             Counted(RoomBefore(group, layout.end_marker), "character") + " before the end marker's \"#\"; at least " +
+             InWords(kMarkerGroupRoom) + " are needed";
     }
   }
   return "";
@@ -102,17 +103,6 @@ std::string MarkersWithin(std::string_view text, const Places& places, int32_t f
     list.push_back(marker.text + " at " + Where(marker.at));
   }
   return ListOf(list);
-}
-
-// The first "\row" control word that begins in text[first..last] (1-based); 0 when none does.
-int32_t FindRowEnd(std::string_view text, int32_t first, int32_t last) {
-  for (int32_t p = toolkit::FindText(first, text, "\\row"); p != 0 && p <= last;
-       p = toolkit::FindText(p + 1, text, "\\row")) {
-    const size_t after = static_cast<size_t>(p - 1 + 4);
-    const char next = after < text.size() ? text[after] : ' ';
-    if (!((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) return p;
-  }
-  return 0;
 }
 
 // What each filled copy of the row must hold for a reader to draw it as a row of the table:
@@ -173,10 +163,7 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
                                        " from there are taken from their place and repeated at the head of every row"});
   }
   // The row template is the head, then the body up to the end marker's group.
-  const auto head = toolkit::RemoveAll(text.substr(static_cast<size_t>(layout.region_start - 1),
-                                                   static_cast<size_t>(layout.head_end - layout.region_start)),
-                                       "\\par");
-  const int32_t body = toolkit::Length(layout.row_template) - toolkit::Length(head);
+  const int32_t body = toolkit::Length(layout.row_template) - layout.head_length;
   const int32_t end_group = NearestMarkerGroupBefore(text, layout.end_marker);
   const int32_t cut = layout.row_start + body;
   if (body >= 0 && end_group > cut) {
@@ -197,11 +184,13 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   if (!front_lost.empty()) {
     check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
                                        front_lost + ": it is lost" + last_row_hint});
-  } else if (const int32_t row = FindRowEnd(text, layout.head_end, layout.row_start - 1); row != 0) {
+  } else if (const size_t row =
+                 FindRowEnd(text, static_cast<size_t>(layout.head_end - 1), static_cast<size_t>(layout.row_start - 1));
+             row != std::string_view::npos) {
     check.remarks.push_back({true,
                              "the text dropped between the start marker and the repeated row holds a whole "
                              "table row (\"\\row\" at " +
-                                 at(row) + "): it is lost" + last_row_hint});
+                                 Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
     const std::string back_lost = MarkersWithin(text, places, cut, region_last, name);
@@ -226,7 +215,7 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
     case TableLayoutStep::kNoEndMarker:
       return "no end marker #" + table + "TABLE#";
     case TableLayoutStep::kNoOpeningGroup:
-      return "no \"{\\rtlch\" with at least five characters before the start marker";
+      return "no \"{\\rtlch\" with at least " + InWords(kMarkerGroupRoom) + " characters before the start marker";
     case TableLayoutStep::kRegionEndsBeforeStart:
     case TableLayoutStep::kStartMarkerOutsideRegion:
       return "the end marker comes before the start marker";
@@ -234,7 +223,7 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
       return "no \" \\ltrrow\" after the start marker, where vorrel's repeated row would start";
     case TableLayoutStep::kNoClosingGroup:
       if (layout.closing_brace == 0) return "no \"}\" after the end marker";
-      return "no \"{\\rtlch\" with at least five characters before the end marker";
+      return "no \"{\\rtlch\" with at least " + InWords(kMarkerGroupRoom) + " characters before the end marker";
   }
   return "";
 }

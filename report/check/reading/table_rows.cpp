@@ -50,6 +50,14 @@ std::vector<TableRow> FindTableRows(std::string_view rtf, size_t from, size_t to
   return rows;
 }
 
+size_t FindRowEnd(std::string_view rtf, size_t from, size_t to) {
+  RtfLexer lexer(rtf, from);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && token.begin < to; token = lexer.Next()) {
+    if (IsWord(token, "row")) return token.begin;
+  }
+  return std::string_view::npos;
+}
+
 RowWords FindRowWords(std::string_view rtf) {
   RowWords words;
   RtfLexer lexer(rtf);

@@ -20,6 +20,11 @@ struct TableRow {
 // "{\trowd\cellx9 a\cell\row}{\pard b\par}" the one row runs from 1 to 23.
 std::vector<TableRow> FindTableRows(std::string_view rtf, size_t from, size_t to);
 
+// Where the first "\row" control word that begins in rtf[from, to) begins, read from from on;
+// npos when none does. Example: in "c:\\row 5 \row" from 0 it is 10: the "\\" is a backslash
+// of the text, and "row" after it no control word.
+size_t FindRowEnd(std::string_view rtf, size_t from, size_t to);
+
 // Where the first "\trowd" and the first "\row" control words of rtf begin, npos for none.
 struct RowWords {
   size_t row_definition = std::string_view::npos;

@@ -22,7 +22,7 @@ struct FoundMarker {
   std::string text;  // "#NAME#", "#TABLEItems#", ...
   std::string kind;  // "field", "numbered field", "table start", "table end", "picture"
   std::string name;  // the field's key, or the table's or picture's name
-  int32_t item = 0;  // a numbered field's item, 0 otherwise
+  int64_t item = 0;  // a numbered field's item, 0 otherwise
   Place at;
 };
 

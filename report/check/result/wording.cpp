@@ -1,6 +1,8 @@
 // Small pieces of the checker's plain-words remarks.
 #include "report/check/result/wording.h"
 
+#include <array>
+
 #include "toolkit/numbers.h"
 
 namespace report::check {
@@ -54,6 +56,13 @@ std::string Counted(int64_t count, std::string_view noun) {
   std::string out = std::to_string(count) + " " + std::string(noun);
   if (count != 1) out += noun.ends_with("s") ? "es" : "s";
   return out;
+}
+
+std::string InWords(int64_t count) {
+  static constexpr std::array<std::string_view, 11> kWords = {"zero", "one",   "two",   "three", "four", "five",
+                                                              "six",  "seven", "eight", "nine",  "ten"};
+  if (count < 0 || count >= static_cast<int64_t>(kWords.size())) return std::to_string(count);
+  return std::string(kWords[static_cast<size_t>(count)]);
 }
 
 std::string ListOf(const std::vector<std::string>& items) {

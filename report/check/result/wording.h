@@ -26,6 +26,10 @@ std::string Shown(std::string_view text);
 // "1 row", "3 rows".
 std::string Counted(int64_t count, std::string_view noun);
 
+// A count up to ten in words, as a rule's numbers read in a sentence; a larger one in digits.
+// Example: InWords(5) == "five", InWords(12) == "12".
+std::string InWords(int64_t count);
+
 // "A", "A and B", "A, B and C".
 std::string ListOf(const std::vector<std::string>& items);
 
