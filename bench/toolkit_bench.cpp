@@ -10,7 +10,7 @@
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
 #include "report/hex_text.h"
-#include "report/rtf_balance.h"
+#include "report/rules/rtf_lexer.h"
 #include "toolkit/fields.h"
 
 namespace {
@@ -99,7 +99,7 @@ BENCHMARK(ParseAllValues)->Arg(16);
 
 // Counting a report's open groups, the writer's last pass over every byte: rows of dense
 // control words (Arg 0), picture hex digits (Arg 1) and paragraphs of plain words (Arg 2).
-void OpenRtfGroups(benchmark::State& state) {
+void GroupBalance(benchmark::State& state) {
   const std::string row =
       "\\trowd \\irow0\\irowband0\\lastrow \\ltrrow\\trgaph108\\trleft0\\trbrdrt\\brdrs\\brdrw10 \\cellx2000"
       "{\\rtlch\\f0 Part 000117\\cell}{\\rtlch\\f0 117\\cell}{\\rtlch\\f0 pcs\\cell}\\row \r\n";
@@ -111,10 +111,10 @@ void OpenRtfGroups(benchmark::State& state) {
   } else {
     while (text.size() < static_cast<size_t>(64 * kMiB)) text += piece;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(report::OpenRtfGroups(text));
+  for (auto _ : state) benchmark::DoNotOptimize(report::GroupBalance(text));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(OpenRtfGroups)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupBalance)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A table of Arg rows of three items filled in memory, as bench/run's W3 fills it; bytes of
 // the rows text made.

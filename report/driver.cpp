@@ -43,17 +43,6 @@ int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t
 
 }  // namespace
 
-std::vector<std::string_view> DataLines(std::string_view data) { return toolkit::FieldViews(data, "\r\n"); }
-
-LineKind KindOf(std::string_view line) {
-  const std::string_view kind = FieldOf(line, 1);
-  if (toolkit::TextEquals(kind, "")) return LineKind::kEmpty;
-  if (toolkit::TextEquals(kind, "#")) return LineKind::kComment;
-  if (toolkit::TextEquals(kind, "TABLE")) return LineKind::kTable;
-  if (toolkit::TextEquals(kind, "PICTURE")) return LineKind::kPicture;
-  return LineKind::kField;
-}
-
 LineRequest ReadLine(std::span<const std::string_view> lines, size_t index) {
   LineRequest request;
   const std::string_view line = lines[index];

@@ -18,11 +18,9 @@
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
 #include "report/fill_field.h"
+#include "report/rules/data_lines.h"
 
 namespace report {
-
-// What a data line is, as its field 1 decides.
-enum class LineKind { kEmpty, kComment, kTable, kPicture, kField };
 
 // What a data line asks for, read from the line alone: nothing is handed to an operation.
 struct LineRequest {
@@ -55,14 +53,6 @@ class WalkObserver {
   virtual void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
                     const LineOutcome& outcome) = 0;
 };
-
-// What a line is, by its field 1 compared exactly. Example: KindOf("TABLE:Items:3") is kTable,
-// KindOf("#:note") kComment, KindOf(":x") kEmpty, KindOf("NAME:x") kField.
-LineKind KindOf(std::string_view line);
-
-// The data text cut into lines at each "\r\n", as views into it. Example: "A:1\r\nB:2" gives
-// "A:1" and "B:2"; a bare "\n" cuts nothing.
-std::vector<std::string_view> DataLines(std::string_view data);
 
 // How many lines after lines[index] the walk passes over as its rows: a table line's, 0 for
 // every other line. Needs no memory. Example: in "TABLE:T:5", "R:1", "R:2" the table line

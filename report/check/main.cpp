@@ -54,10 +54,18 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
   // vorrel reads only regular files: a folder, a device or a pipe is not a template or data file.
-  const std::string why = report::FolderExists(name) ? "it is a folder"
-                          : report::FileExists(name)
-                              ? "it is not a regular file, is held open by another program, or may not be read"
-                              : "there is no such file";
+  std::string why;
+  switch (report::WhyUnreadable(name)) {
+    case report::Unreadable::kFolder:
+      why = "it is a folder";
+      break;
+    case report::Unreadable::kNotReadable:
+      why = "it is not a regular file, is held open by another program, or may not be read";
+      break;
+    case report::Unreadable::kMissing:
+      why = "there is no such file";
+      break;
+  }
   message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " + why;
   return std::nullopt;
 }

@@ -33,6 +33,17 @@ std::string TableEndMarker(std::string_view name);
 // A picture's marker. Example: PictureMarker("logo") == "#PICTURElogo#".
 std::string PictureMarker(std::string_view name);
 
+// One marker a field line looked for, and how many times it stood in the text when its
+// turn came, as the filling gathers it for an explanation (vorrel-check asks, vorrel not).
+// done is false for the replacement that was given up, when memory ran out or the text
+// would have passed 2^31-1 bytes; its count is then 0.
+struct MarkerFill {
+  std::string marker;
+  int32_t count = 0;
+  bool done = true;
+  bool operator==(const MarkerFill&) const = default;
+};
+
 enum class MarkerKind { kField, kItem, kTableStart, kTableEnd, kPicture };
 
 // What a marker text stands for: the kind of line that fills it and the key or name it is

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,14 +44,18 @@ TEST(Markers, AreNamedByWhatFillsThem) {
   const std::string text = "#TABLEItems# #ItemsTABLE# #PICTURElogo# #ITEM12# #A01# #NAME# #TABLE# # x# ## #É#";
   const Places places(text);
   const std::vector<FoundMarker> markers = FindMarkers(text, places);
-  std::vector<std::string> seen;
-  for (const FoundMarker& marker : markers) {
-    seen.push_back(marker.kind + ":" + marker.name + ":" + std::to_string(marker.item));
-  }
-  const std::vector<std::string> expected = {"table start:Items:0",    "table end:Items:0", "picture:logo:0",
-                                             "numbered field:ITEM:12", "field:A01:0",       "field:NAME:0",
-                                             "field:TABLE:0",          "field:É:0"};
+  using Seen = std::tuple<MarkerKind, std::string, int64_t>;
+  std::vector<Seen> seen;
+  for (const FoundMarker& marker : markers) seen.emplace_back(marker.kind, marker.name, marker.item);
+  const std::vector<Seen> expected = {{MarkerKind::kTableStart, "Items", 0}, {MarkerKind::kTableEnd, "Items", 0},
+                                      {MarkerKind::kPicture, "logo", 0},     {MarkerKind::kItem, "ITEM", 12},
+                                      {MarkerKind::kField, "A01", 0},        {MarkerKind::kField, "NAME", 0},
+                                      {MarkerKind::kField, "TABLE", 0},      {MarkerKind::kField, "É", 0}};
   EXPECT_EQ(seen, expected);
+  const std::string tables = "#TABLEA# #PICTUREp# #ATABLE# #TABLEB# #PICTUREp#";
+  const std::vector<FoundMarker> found = FindMarkers(tables, Places(tables));
+  EXPECT_EQ(NamesOf(found, {MarkerKind::kTableStart, MarkerKind::kTableEnd}), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(NamesOf(found, {MarkerKind::kPicture}), std::vector<std::string>{"p"});
 }
 
 TEST(SplitMarkers, NameTheMarkupInsideAMarker) {

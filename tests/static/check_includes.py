@@ -16,9 +16,13 @@ ALLOWED = {
     "repair": {"repair", "diagnosis", "reading", "result"},
     "output": {"output", "result"},
 }
-# Jobs that may include nothing of the project beyond the folders above and the toolkit (output:
-# only the model and its wording, not vorrel's operations).
-SEALED = {"output", "result"}
+# What each job may include from the rest of the project: the result holds the kinds that
+# vorrel's rules name (and words numbers with the toolkit); the output only the model and its
+# wording; the other jobs ask vorrel's own code and rules.
+OUTSIDE = {
+    "result": ("report/rules/", "toolkit/"),
+    "output": (),
+}
 
 root = pathlib.Path(__file__).resolve().parents[2]
 check = root / "report" / "check"
@@ -31,7 +35,7 @@ for job, allowed in ALLOWED.items():
             if parts[:2] == ["report", "check"]:
                 ok = len(parts) > 3 and parts[2] in allowed
             else:
-                ok = job not in SEALED or parts[0] == "toolkit"
+                ok = job not in OUTSIDE or name.startswith(OUTSIDE[job])
             if not ok:
                 broken.append(f"{source.relative_to(root)}: includes {name}")
 for line in broken:

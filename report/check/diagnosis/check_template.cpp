@@ -15,7 +15,8 @@ namespace {
 // row starts at: then every table fails the same way, and one line says why.
 std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
   const bool failed = std::any_of(tables.begin(), tables.end(), [](const TableCheck& table) {
-    return table.step != "found" && table.step != "no_start_marker" && table.step != "no_end_marker";
+    return table.step != TableLayoutStep::kFound && table.step != TableLayoutStep::kNoStartMarker &&
+           table.step != TableLayoutStep::kNoEndMarker;
   });
   if (!failed) return "";
   const bool groups = templ.find(kMarkerGroupOpen) != std::string_view::npos;

@@ -7,35 +7,13 @@
 #include "report/check/reading/table_rows.h"
 #include "report/check/reading/visible_text.h"
 #include "report/check/result/wording.h"
-#include "report/rtf_balance.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
+#include "report/rules/rtf_lexer.h"
 #include "toolkit/fields.h"
 
 namespace report::check {
 namespace {
-
-std::string StepName(TableLayoutStep step) {
-  switch (step) {
-    case TableLayoutStep::kFound:
-      return "found";
-    case TableLayoutStep::kNoStartMarker:
-      return "no_start_marker";
-    case TableLayoutStep::kNoEndMarker:
-      return "no_end_marker";
-    case TableLayoutStep::kNoOpeningGroup:
-      return "no_opening_group";
-    case TableLayoutStep::kRegionEndsBeforeStart:
-      return "region_ends_before_start";
-    case TableLayoutStep::kStartMarkerOutsideRegion:
-      return "start_marker_outside_region";
-    case TableLayoutStep::kNoRowStart:
-      return "no_row_start";
-    case TableLayoutStep::kNoClosingGroup:
-      return "no_closing_group";
-  }
-  return "";
-}
 
 // The failed step again, with the places that show the author where to look.
 std::string FailureDetail(std::string_view text, std::string_view name, const TableLayout& layout,
@@ -135,7 +113,7 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   check.region_to = places.At(region_last - 1);
   check.row_start = places.At(layout.row_start - 1);
   check.row_template = layout.row_template;
-  const int64_t open = OpenRtfGroups(layout.row_template);
+  const int64_t open = GroupBalance(layout.row_template);
   check.open_groups_per_row = open;
 
   check.remarks.push_back({false, "expanded: the text from " + at(layout.region_start) + " to " + at(region_last) +
@@ -201,6 +179,11 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   }
 }
 
+// text[first..last], 1-based and both included.
+std::string_view Cut(std::string_view text, int32_t first, int32_t last) {
+  return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
 bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.first && p <= stretch.last; }
 
 }  // namespace
@@ -232,7 +215,7 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
   TableCheck check;
   check.name = std::string(name);
   const TableLayout layout = FindTableLayout(text, name);
-  check.step = StepName(layout.step);
+  check.step = layout.step;
   if (layout.step == TableLayoutStep::kFound) {
     DescribeFound(text, name, layout, places, check);
     return check;
@@ -247,13 +230,10 @@ std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view n
                                        const Places& places) {
   constexpr std::string_view kOwnRun = ": put the marker alone in a run of its own, or run vorrel-check --fix";
   std::vector<Remark> problems;
-  const auto cut = [text](int32_t first, int32_t last) {
-    return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
-  };
   const int32_t after_marker = stretch.marker + toolkit::Length(PictureMarker(name));
   // Text a reader would see, on either side of the marker, goes with it; so does a paragraph end.
-  const std::string lost_before = VisibleText(cut(stretch.first, stretch.marker - 1)).text();
-  const std::string lost_after = VisibleText(cut(after_marker, stretch.last)).text();
+  const std::string lost_before = VisibleText(Cut(text, stretch.first, stretch.marker - 1)).text();
+  const std::string lost_after = VisibleText(Cut(text, after_marker, stretch.last)).text();
   const auto said = [](const std::string& lost) {
     return lost.find_first_not_of('\n') == std::string::npos ? std::string("a paragraph end")
                                                              : "the text " + Quote(lost, 30);
@@ -265,7 +245,7 @@ std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view n
     if (!lost_after.empty()) lost += said(lost_after) + " after it";
     problems.push_back({true, lost + " goes with the marker" + std::string(kOwnRun)});
   }
-  if (OpenRtfGroups(cut(stretch.first, stretch.last)) != -1) {
+  if (GroupBalance(Cut(text, stretch.first, stretch.last)) != -1) {
     problems.push_back({true,
                         "the text the picture replaces holds \"{\" or \"}\" of other groups: the report's "
                         "groups would no longer match" +
@@ -287,18 +267,15 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
   const int32_t marker_length = toolkit::Length(marker);
   const PicturePlaces found = FindPicturePlaces(text, name);
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
-  const auto cut = [text](int32_t first, int32_t last) {
-    return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
-  };
 
   for (const PictureStretch& stretch : found.stretches) {
     PicturePlace place;
     place.marker = places.At(stretch.marker - 1);
     place.from = places.At(stretch.first - 1);
     place.to = places.At(stretch.last - 1);
-    place.removed_before = std::string(cut(stretch.first, stretch.marker - 1));
+    place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
     const int32_t after_marker = stretch.marker + marker_length;
-    place.removed_after = std::string(cut(after_marker, stretch.last));
+    place.removed_after = std::string(Cut(text, after_marker, stretch.last));
     check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
                                         at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
                                         Quote(place.removed_before, 30) + " before it and " +
@@ -326,28 +303,17 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
 
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
                                     const Places& places) {
-  std::vector<std::string> names;
-  for (const FoundMarker& marker : markers) {
-    if ((marker.kind == "table start" || marker.kind == "table end") &&
-        std::find(names.begin(), names.end(), marker.name) == names.end()) {
-      names.push_back(marker.name);
-    }
-  }
   std::vector<TableCheck> checks;
-  for (const std::string& name : names) checks.push_back(CheckTable(text, name, places));
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kTableStart, MarkerKind::kTableEnd}))
+    checks.push_back(CheckTable(text, name, places));
   return checks;
 }
 
 std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
                                         const Places& places) {
-  std::vector<std::string> names;
-  for (const FoundMarker& marker : markers) {
-    if (marker.kind == "picture" && std::find(names.begin(), names.end(), marker.name) == names.end()) {
-      names.push_back(marker.name);
-    }
-  }
   std::vector<PictureCheck> checks;
-  for (const std::string& name : names) checks.push_back(CheckPicture(text, name, places));
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kPicture}))
+    checks.push_back(CheckPicture(text, name, places));
   return checks;
 }
 

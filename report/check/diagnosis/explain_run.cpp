@@ -13,9 +13,9 @@
 #include "report/driver.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
-#include "report/rtf_balance.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
+#include "report/rules/rtf_lexer.h"
 #include "report/rules/table_layout.h"
 #include "toolkit/fields.h"
 
@@ -32,29 +32,14 @@ constexpr std::string_view kGivenUp = "memory ran out, or the report would pass 
 constexpr size_t kListedLines = 1000;     // line entries
 constexpr size_t kListedRows = 20;        // rows of one table line that fill nothing
 constexpr size_t kListedUnfilled = 1000;  // unfilled markers
+constexpr size_t kListedUtf8 = 1000;      // data lines that look like UTF-8
 constexpr size_t kNamedUnfilled = 100;    // unfilled markers named in the report's remarks
-
-std::string KindName(LineKind kind) {
-  switch (kind) {
-    case LineKind::kEmpty:
-      return "empty";
-    case LineKind::kComment:
-      return "comment";
-    case LineKind::kTable:
-      return "table";
-    case LineKind::kPicture:
-      return "picture";
-    case LineKind::kField:
-      return "field";
-  }
-  return "";
-}
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
 void DescribeField(std::string_view line, const LineRequest& request, const LineOutcome& outcome,
                    const std::vector<SplitMarker>& split, LineCheck& check) {
-  for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count, fill.done});
+  check.fills = outcome.fills;
   const auto given_up =
       std::find_if(outcome.fills.begin(), outcome.fills.end(), [](const MarkerFill& fill) { return !fill.done; });
   if (given_up != outcome.fills.end()) {
@@ -174,11 +159,18 @@ void DescribePicture(const LineRequest& request, const LineOutcome& outcome, Lin
   const PictureSeen& seen = outcome.picture;
   PictureRun picture{request.name, request.path, 0, false, {}};
   if (!seen.read) {
-    const std::string file_name = FileNameFromText(request.path);
-    const std::string why = FolderExists(file_name) ? " is a folder"
-                            : FileExists(file_name)
-                                ? " cannot be read (is it a special file, or held open by another program?)"
-                                : " is not found (a relative path is taken from the folder vorrel runs in)";
+    std::string why;
+    switch (WhyUnreadable(FileNameFromText(request.path))) {
+      case Unreadable::kFolder:
+        why = " is a folder";
+        break;
+      case Unreadable::kNotReadable:
+        why = " cannot be read (is it a special file, or held open by another program?)";
+        break;
+      case Unreadable::kMissing:
+        why = " is not found (a relative path is taken from the folder vorrel runs in)";
+        break;
+    }
     check.remarks.push_back({true, "the picture file " + Quote(request.path) + why + ": the marker stays"});
   } else if (seen.bytes == 0) {
     check.remarks.push_back({true, "the picture file " + Quote(request.path) + " is empty: the marker stays"});
@@ -270,7 +262,7 @@ void DescribeReport(std::string_view report, RunCheck& run) {
   if (!report.starts_with("{\\rtf")) {
     run.remarks.push_back({false, "the template does not begin with \"{\\rtf\": vorrel writes the report as it is"});
   } else {
-    run.open_groups = OpenRtfGroups(report);
+    run.open_groups = GroupBalance(report);
     if (run.open_groups > 0) {
       run.remarks.push_back({false, "the report leaves " + Counted(run.open_groups, "group") +
                                         " open; vorrel adds the missing \"}\" at its very end"});
@@ -326,17 +318,8 @@ bool LooksLikeUtf8(std::string_view text) {
 
 // True when two lines did the same: the same kind, fills and remarks, and no table or picture.
 bool SameOutcome(const LineCheck& a, const LineCheck& b) {
-  const auto same_remark = [](const Remark& x, const Remark& y) { return x.problem == y.problem && x.text == y.text; };
-  const auto same_fill = [](const MarkerCount& x, const MarkerCount& y) {
-    return x.marker == y.marker && x.count == y.count && x.done == y.done;
-  };
   return a.kind == b.kind && a.applied == b.applied && !a.table && !b.table && !a.picture && !b.picture &&
-         std::equal(a.fills.begin(), a.fills.end(), b.fills.begin(), b.fills.end(), same_fill) &&
-         std::equal(a.remarks.begin(), a.remarks.end(), b.remarks.begin(), b.remarks.end(), same_remark);
-}
-
-int64_t ProblemRemarks(const LineCheck& check) {
-  return std::count_if(check.remarks.begin(), check.remarks.end(), [](const Remark& r) { return r.problem; });
+         a.fills == b.fills && a.remarks == b.remarks;
 }
 
 // Where the entries of a run go: a line joins the entry before it when both did the same and the
@@ -362,7 +345,7 @@ class RunEntries {
     run_.not_listed.lines += static_cast<int64_t>(lines_taken);
     if (last_not_listed_ && summed_up_ && SameOutcome(*last_not_listed_, check)) return;
     ++run_.not_listed.entries;
-    run_.not_listed.problems += ProblemRemarks(check);
+    run_.not_listed.problems += ProblemCount(check.remarks);
     last_not_listed_ = std::move(check);
   }
 
@@ -386,7 +369,7 @@ class RunExplainer : public WalkObserver {
     check.line = static_cast<int32_t>(index + 1);
     check.last = check.line;
     check.text = lines[index];
-    check.kind = KindName(request.kind);
+    check.kind = request.kind;
     check.applied = outcome.applied;
     if (outcome.out_of_memory) {
       check.remarks.push_back({true, "memory ran out: vorrel does nothing more with this line"});
@@ -413,7 +396,7 @@ class RunExplainer : public WalkObserver {
     if (run_.code_page != 65001 && request.kind != LineKind::kComment) {
       for (size_t k = index; k <= index + static_cast<size_t>(request.rows); ++k) {
         if (!LooksLikeUtf8(lines[k])) continue;
-        if (run_.utf8_lines.size() < kListedLines) {
+        if (run_.utf8_lines.size() < kListedUtf8) {
           run_.utf8_lines.push_back(static_cast<int32_t>(k + 1));
         } else {
           ++run_.utf8_lines_not_listed;

@@ -2,6 +2,7 @@
 // visible text for what the author meant.
 #include "report/check/diagnosis/template_markers.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -18,23 +19,7 @@ FoundMarker Classify(std::string_view text, Place at) {
   const MarkerMeaning meaning = ReadMarker(text);
   marker.name = std::string(meaning.name);
   marker.item = meaning.item;
-  switch (meaning.kind) {
-    case MarkerKind::kTableStart:
-      marker.kind = "table start";
-      break;
-    case MarkerKind::kTableEnd:
-      marker.kind = "table end";
-      break;
-    case MarkerKind::kPicture:
-      marker.kind = "picture";
-      break;
-    case MarkerKind::kItem:
-      marker.kind = "numbered field";
-      break;
-    case MarkerKind::kField:
-      marker.kind = "field";
-      break;
-  }
+  marker.kind = meaning.kind;
   return marker;
 }
 
@@ -47,6 +32,17 @@ std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places
         Classify(text.substr(span.first, span.last - span.first + 1), places.At(static_cast<int64_t>(span.first))));
   }
   return markers;
+}
+
+std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds) {
+  std::vector<std::string> names;
+  for (const FoundMarker& marker : markers) {
+    if (std::find(kinds.begin(), kinds.end(), marker.kind) != kinds.end() &&
+        std::find(names.begin(), names.end(), marker.name) == names.end()) {
+      names.push_back(marker.name);
+    }
+  }
+  return names;
 }
 
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {

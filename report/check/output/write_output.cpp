@@ -17,11 +17,76 @@ void Remarks(std::string& out, const std::vector<Remark>& remarks, std::string_v
   }
 }
 
-std::string MarkerMeaning(const FoundMarker& marker) {
-  if (marker.kind == "numbered field") return "field " + marker.name + ", item " + std::to_string(marker.item);
-  if (marker.kind == "table start") return "start of table " + marker.name;
-  if (marker.kind == "table end") return "end of table " + marker.name;
-  return marker.kind + " " + marker.name;
+// ---- the names of kinds, as the --json documentation has them ----
+
+std::string MarkerKindName(MarkerKind kind) {
+  switch (kind) {
+    case MarkerKind::kField:
+      return "field";
+    case MarkerKind::kItem:
+      return "numbered field";
+    case MarkerKind::kTableStart:
+      return "table start";
+    case MarkerKind::kTableEnd:
+      return "table end";
+    case MarkerKind::kPicture:
+      return "picture";
+  }
+  return "";
+}
+
+std::string LineKindName(LineKind kind) {
+  switch (kind) {
+    case LineKind::kEmpty:
+      return "empty";
+    case LineKind::kComment:
+      return "comment";
+    case LineKind::kTable:
+      return "table";
+    case LineKind::kPicture:
+      return "picture";
+    case LineKind::kField:
+      return "field";
+  }
+  return "";
+}
+
+std::string StepName(TableLayoutStep step) {
+  switch (step) {
+    case TableLayoutStep::kFound:
+      return "found";
+    case TableLayoutStep::kNoStartMarker:
+      return "no_start_marker";
+    case TableLayoutStep::kNoEndMarker:
+      return "no_end_marker";
+    case TableLayoutStep::kNoOpeningGroup:
+      return "no_opening_group";
+    case TableLayoutStep::kRegionEndsBeforeStart:
+      return "region_ends_before_start";
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "start_marker_outside_region";
+    case TableLayoutStep::kNoRowStart:
+      return "no_row_start";
+    case TableLayoutStep::kNoClosingGroup:
+      return "no_closing_group";
+  }
+  return "";
+}
+
+// What a marker is filled by, in words: "field NAME", "field ITEM, item 2", "start of table Items".
+std::string MarkerDescription(const FoundMarker& marker) {
+  switch (marker.kind) {
+    case MarkerKind::kItem:
+      return "field " + marker.name + ", item " + std::to_string(marker.item);
+    case MarkerKind::kTableStart:
+      return "start of table " + marker.name;
+    case MarkerKind::kTableEnd:
+      return "end of table " + marker.name;
+    case MarkerKind::kField:
+    case MarkerKind::kPicture:
+      break;
+  }
+  return MarkerKindName(marker.kind) + " " + marker.name;
 }
 
 // What a split marker is and what to do about it, for its kind of split.
@@ -41,18 +106,8 @@ std::string SplitSentence(const SplitMarker& marker) {
 // Every problem of a check, each as one line: what it is about, then the remark.
 std::vector<std::string> ProblemLines(const CheckResult& result) {
   std::vector<std::string> lines;
-  const auto add = [&lines](const std::string& about, const std::vector<Remark>& remarks) {
-    for (const Remark& remark : remarks) {
-      if (remark.problem) lines.push_back(about + remark.text);
-    }
-  };
-  add("", result.remarks);
-  for (const SplitMarker& marker : result.split_markers) lines.push_back(SplitSentence(marker));
-  for (const TableCheck& table : result.tables) add("table " + table.name + ": ", table.remarks);
-  for (const PictureCheck& picture : result.pictures) add("picture " + picture.name + ": ", picture.remarks);
-  if (result.run) {
-    add("", result.run->remarks);
-    for (const LineCheck& line : result.run->lines) add("line " + std::to_string(line.line) + ": ", line.remarks);
+  for (const Problem& problem : Problems(result)) {
+    lines.push_back(problem.split != nullptr ? SplitSentence(*problem.split) : problem.about + problem.remark->text);
   }
   return lines;
 }
@@ -150,7 +205,7 @@ std::string MarkersJson(const std::vector<FoundMarker>& markers, int level) {
   Json array(level);
   for (const FoundMarker& marker : markers) {
     Json object(level + 1);
-    object.Text("text", marker.text).Text("kind", marker.kind).Text("name", marker.name);
+    object.Text("text", marker.text).Text("kind", MarkerKindName(marker.kind)).Text("name", marker.name);
     object.MaybeNumber("item", marker.item > 0 ? std::optional<int64_t>(marker.item) : std::nullopt);
     array.Raw("", object.Raw("at", PlaceJson(marker.at, level + 2)).Object());
   }
@@ -178,7 +233,7 @@ std::string TablesJson(const std::vector<TableCheck>& tables, int level) {
   Json array(level);
   for (const TableCheck& table : tables) {
     Json object(level + 1);
-    object.Text("name", table.name).Text("step", table.step);
+    object.Text("name", table.name).Text("step", StepName(table.step));
     object.Raw("region_from", OptionalPlace(table.region_from, level + 2));
     object.Raw("region_to", OptionalPlace(table.region_to, level + 2));
     object.Raw("row_start", OptionalPlace(table.row_start, level + 2));
@@ -212,13 +267,13 @@ std::string PicturesJson(const std::vector<PictureCheck>& pictures, int level) {
 
 std::string LineJson(const LineCheck& line, int level) {
   Json fills(level + 1);
-  for (const MarkerCount& fill : line.fills) {
+  for (const MarkerFill& fill : line.fills) {
     fills.Raw("",
               Json(level + 2).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
   }
   Json object(level);
   object.Number("line", line.line).Number("last", line.last).Text("text", line.text);
-  object.Text("kind", line.kind).Flag("applied", line.applied);
+  object.Text("kind", LineKindName(line.kind)).Flag("applied", line.applied);
   object.Raw("fills", fills.Array());
   if (line.table) {
     object.Raw("table", Json(level + 1)
@@ -288,7 +343,7 @@ std::string ReportText(const CheckResult& result) {
 
   out += "\n" + Heading("Markers", result.markers.size());
   for (const FoundMarker& marker : result.markers) {
-    out += "  " + Where(marker.at) + "  " + Shown(marker.text) + "  " + Shown(MarkerMeaning(marker)) + "\n";
+    out += "  " + Where(marker.at) + "  " + Shown(marker.text) + "  " + Shown(MarkerDescription(marker)) + "\n";
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
@@ -316,7 +371,7 @@ std::string ReportText(const CheckResult& result) {
       const std::string which =
           line.last == line.line ? "line " + std::to_string(line.line)
                                  : "lines " + std::to_string(line.line) + " to " + std::to_string(line.last) + ", each";
-      out += "  " + which + "  " + line.kind + "  " + Quote(line.text, 30) + "\n";
+      out += "  " + which + "  " + LineKindName(line.kind) + "  " + Quote(line.text, 30) + "\n";
       Remarks(out, line.remarks, "    ");
     }
     const NotListed& left = run.not_listed;

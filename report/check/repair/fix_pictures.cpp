@@ -76,12 +76,7 @@ size_t Moved(const std::vector<Wrap>& wraps, size_t offset) {
 }  // namespace
 
 FixStep GivePicturesRuns(std::string_view rtf) {
-  std::vector<std::string> names;
-  for (const FoundMarker& marker : FindMarkers(rtf, Places(rtf))) {
-    if (marker.kind == "picture" && std::find(names.begin(), names.end(), marker.name) == names.end()) {
-      names.push_back(marker.name);
-    }
-  }
+  const std::vector<std::string> names = NamesOf(FindMarkers(rtf, Places(rtf)), {MarkerKind::kPicture});
   const std::map<int32_t, PictureStretch> clean = CleanMarkers(rtf, names);
   std::vector<Wrap> wraps;
   for (const std::string& name : names) WrapsFor(rtf, name, clean, wraps);

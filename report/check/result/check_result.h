@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "report/check/result/place.h"
+#include "report/rules/data_lines.h"
+#include "report/rules/markers.h"
+#include "report/rules/table_layout.h"
 
 namespace report::check {
 
@@ -15,12 +18,13 @@ namespace report::check {
 struct Remark {
   bool problem = false;
   std::string text;
+  bool operator==(const Remark&) const = default;
 };
 
 // A marker as it stands in a text.
 struct FoundMarker {
   std::string text;  // "#NAME#", "#TABLEItems#", ...
-  std::string kind;  // "field", "numbered field", "table start", "table end", "picture"
+  MarkerKind kind = MarkerKind::kField;
   std::string name;  // the field's key, or the table's or picture's name
   int64_t item = 0;  // a numbered field's item, 0 otherwise
   Place at;
@@ -44,7 +48,7 @@ struct SplitMarker {
 // How the table layout search went for one table name.
 struct TableCheck {
   std::string name;
-  std::string step;  // "found" or the step that failed, as in the --json documentation
+  TableLayoutStep step = TableLayoutStep::kFound;  // kFound, or the step that failed
   std::optional<Place> region_from, region_to, row_start;
   std::optional<std::string> row_template;
   std::optional<int64_t> open_groups_per_row;
@@ -78,21 +82,15 @@ struct PictureRun {
   std::vector<int64_t> offsets;  // where pictures went, in the report text of that moment
 };
 
-struct MarkerCount {
-  std::string marker;
-  int32_t count = 0;
-  bool done = true;  // false: given up, as memory ran out or the report would pass 2^31-1 bytes
-};
-
 // What one data line did in the simulated run, or, in a long data file, a run of lines one
 // after another that did the same (same kind, fills and remarks).
 struct LineCheck {
   int32_t line = 0;  // 1-based line of the data file
   int32_t last = 0;  // the last line of a run of lines that did the same; line when alone
   std::string text;  // the (first) line
-  std::string kind;  // "empty", "comment", "table", "picture", "field"
+  LineKind kind = LineKind::kEmpty;
   bool applied = false;
-  std::vector<MarkerCount> fills;
+  std::vector<MarkerFill> fills;
   std::optional<TableRun> table;
   std::optional<PictureRun> picture;
   std::vector<Remark> remarks;
@@ -145,7 +143,20 @@ struct FixResult {
   CheckResult check;             // the repaired template checked, as vorrel-check FIXED checks it
 };
 
-// How many problems the result holds; 0 means nothing needs attention.
+// One problem of a result, in the order a reader meets them: a remark that is a problem, with
+// the part of the result it is about ("", "table Items: ", "picture logo: ", "line 3: "), or a
+// split marker (each one a problem).
+struct Problem {
+  std::string about;
+  const Remark* remark = nullptr;
+  const SplitMarker* split = nullptr;
+};
+
+// Every problem the result lists; those of the run's lines that are not listed are only
+// counted (NotListed).
+std::vector<Problem> Problems(const CheckResult& result);
+
+// How many problems the result holds, listed or not; 0 means nothing needs attention.
 int32_t ProblemCount(const CheckResult& result);
 
 // How many of the remarks are problems.
