@@ -13,6 +13,7 @@
 #include "report/driver.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
+#include "report/rtf_balance.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/rtf_lexer.h"
@@ -259,7 +260,7 @@ void DescribeReport(std::string_view report, RunCheck& run) {
   }
   if (named.empty() && split.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
-  if (!report.starts_with("{\\rtf")) {
+  if (!IsRtfText(report)) {
     run.remarks.push_back({false, "the template does not begin with \"{\\rtf\": vorrel writes the report as it is"});
   } else {
     run.open_groups = GroupBalance(report);
