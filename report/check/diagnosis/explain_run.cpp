@@ -317,6 +317,8 @@ bool LooksLikeUtf8(std::string_view text) {
   return any;
 }
 
+namespace {
+
 // True when two lines did the same: the same kind, fills and remarks, and no table or picture.
 bool SameOutcome(const LineCheck& a, const LineCheck& b) {
   return a.kind == b.kind && a.applied == b.applied && !a.table && !b.table && !a.picture && !b.picture &&
@@ -355,8 +357,6 @@ class RunEntries {
   bool summed_up_;
   std::optional<LineCheck> last_not_listed_;
 };
-
-namespace {
 
 // The check's view of vorrel's walk: each line's request and outcome put into words.
 class RunExplainer : public WalkObserver {
