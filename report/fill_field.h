@@ -6,17 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace report {
+#include "report/rules/markers.h"
 
-// One marker a field line looked for, and how many times it stood in the text when its
-// turn came. Only gathered when the caller asks (the template checker does, vorrel not).
-// done is false for the replacement that was given up, when memory ran out or the text
-// would have passed 2^31-1 bytes; its count is then 0.
-struct MarkerFill {
-  std::string marker;
-  int32_t count = 0;
-  bool done = true;
-};
+namespace report {
 
 // Returns the template with "#KEY#" (one item) or "#KEY1#".."#KEYn#" (a list) filled
 // from the line "KEY:value". The template is taken by value and handed back as it
