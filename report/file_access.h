@@ -59,4 +59,9 @@ bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(ui
 // may be written and that no other program holds is replaced. False when anything failed.
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending = {});
 
+// Why the last read or write here that failed, failed, in the words that every message about a
+// file uses: what the program refused on its own ("it is a folder", "it is a symbolic link whose
+// file is missing"), or the system's own reason (`the system says "Permission denied"`).
+std::string FailureReason();
+
 }  // namespace report
