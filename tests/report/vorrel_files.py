@@ -411,7 +411,7 @@ def signal_cases(f):
     for the next run to remove."""
     v = f.v
     if not v.windows:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU):
             def action(folder, number=number):
                 def on_stopped(run, temporary, template):
                     mode = stat.S_IMODE(os.stat(os.path.join(folder, temporary)).st_mode)
