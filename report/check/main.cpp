@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "report/check/check_template.h"
-#include "report/check/fix_template.h"
-#include "report/check/write_report.h"
+#include "report/check/diagnosis/check_template.h"
+#include "report/check/output/write_output.h"
+#include "report/check/repair/fix_template.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
 

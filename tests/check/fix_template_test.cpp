@@ -1,15 +1,15 @@
 // The repair's pieces: text edits, table rows, joined markers, and templates in the three writers'
 // dialects that, once repaired, vorrel expands and embeds into with every group and paragraph intact.
-#include "report/check/fix_template.h"
+#include "report/check/repair/fix_template.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "report/check/fix_steps.h"
-#include "report/check/table_rows.h"
-#include "report/check/text_edits.h"
+#include "report/check/reading/table_rows.h"
+#include "report/check/repair/fix_steps.h"
+#include "report/check/repair/text_edits.h"
 #include "report/driver.h"
 #include "report/embed_picture.h"
 #include "report/rtf_balance.h"

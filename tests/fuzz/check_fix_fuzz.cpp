@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "report/check/fix_template.h"
+#include "report/check/repair/fix_template.h"
 #include "report/rtf_balance.h"
 #include "tests/fuzz/fuzz_input.h"
 

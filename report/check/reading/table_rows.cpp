@@ -1,5 +1,5 @@
 // Table rows found with the RTF lexer: a row starts at "\trowd" and ends at the next "\row".
-#include "report/check/table_rows.h"
+#include "report/check/reading/table_rows.h"
 
 #include <cstdint>
 

@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "report/check/explain_layout.h"
-#include "report/check/fix_steps.h"
-#include "report/check/table_rows.h"
-#include "report/check/template_markers.h"
-#include "report/check/wording.h"
+#include "report/check/diagnosis/explain_layout.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/table_rows.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/repair/fix_steps.h"
+#include "report/check/result/wording.h"
 #include "report/rules/markers.h"
 #include "report/rules/table_layout.h"
 

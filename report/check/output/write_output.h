@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "report/check/check_result.h"
-#include "report/check/fix_template.h"
+#include "report/check/result/check_result.h"
 
 namespace report::check {
 

@@ -1,8 +1,8 @@
 // Joining split markers: the marker's characters stay where its first one stands, and the
 // markup that came between them follows it, in the same order, so every group still matches.
-#include "report/check/fix_steps.h"
-#include "report/check/template_markers.h"
-#include "report/check/wording.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/repair/fix_steps.h"
+#include "report/check/result/wording.h"
 
 namespace report::check {
 

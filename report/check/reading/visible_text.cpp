@@ -1,6 +1,5 @@
-// Marker inventory and split-marker search: the raw text for what vorrel will find, the
-// visible text for what the author meant.
-#include "report/check/template_markers.h"
+// The visible text of RTF and what reading it finds: split markers, their look, plain text.
+#include "report/check/reading/visible_text.h"
 
 #include <algorithm>
 #include <array>
@@ -65,55 +64,7 @@ void SetLook(Look& look, const RtfToken& word) {
   }
 }
 
-FoundMarker Classify(std::string_view text, Place at) {
-  FoundMarker marker;
-  marker.text = std::string(text);
-  marker.at = at;
-  const MarkerMeaning meaning = ReadMarker(text);
-  marker.name = std::string(meaning.name);
-  marker.item = meaning.item;
-  switch (meaning.kind) {
-    case MarkerKind::kTableStart:
-      marker.kind = "table start";
-      break;
-    case MarkerKind::kTableEnd:
-      marker.kind = "table end";
-      break;
-    case MarkerKind::kPicture:
-      marker.kind = "picture";
-      break;
-    case MarkerKind::kItem:
-      marker.kind = "numbered field";
-      break;
-    case MarkerKind::kField:
-      marker.kind = "field";
-      break;
-  }
-  return marker;
-}
-
 }  // namespace
-
-Place Places::At(int64_t offset) const {
-  // The line ends before the offset count; counting goes on from the last place asked for at
-  // or before this one.
-  const size_t end = std::min(static_cast<size_t>(offset), text_.size());
-  const auto after =
-      std::upper_bound(marks_.begin(), marks_.end(), end, [](size_t at, const Mark& mark) { return at < mark.end; });
-  Mark mark = *(after - 1);
-  // Only the stretch up to the offset is searched: a text without line ends must not be read to
-  // its end for every place asked for.
-  const std::string_view before = text_.substr(0, end);
-  for (size_t i = before.find('\n', mark.end); i != std::string_view::npos; i = before.find('\n', i + 1)) {
-    ++mark.line;
-    mark.line_start = i + 1;
-  }
-  if (mark.end != end) {
-    mark.end = end;
-    marks_.insert(after, mark);
-  }
-  return Place{offset, mark.line, static_cast<int32_t>(offset - static_cast<int64_t>(mark.line_start)) + 1};
-}
 
 const VisibleText::Run& VisibleText::RunOf(size_t i) const {
   const auto after =
@@ -250,15 +201,6 @@ std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marke
   return found;
 }
 
-std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
-  std::vector<FoundMarker> markers;
-  for (const MarkerSpan& span : FindMarkerSpans(text)) {
-    markers.push_back(
-        Classify(text.substr(span.first, span.last - span.first + 1), places.At(static_cast<int64_t>(span.first))));
-  }
-  return markers;
-}
-
 std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers) {
   std::vector<bool> changes(markers.size(), false);
   if (markers.empty()) return changes;
@@ -284,39 +226,6 @@ std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker
     if (token.kind == RtfKind::kControlWord) SetLook(looks.back(), token);
   }
   return changes;
-}
-
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
-  if (!MayHoldSplitMarkers(rtf)) return {};
-  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, VisibleText(rtf));
-  const std::vector<bool> looks = ChangesLook(rtf, seen);
-  std::vector<SplitMarker> split;
-  for (size_t m = 0; m < seen.size(); ++m) {
-    // The markup is every byte of the stretch that is not one of the marker's plain characters.
-    const SeenMarker& marker = seen[m];
-    std::vector<bool> own(marker.to - marker.from, false);
-    for (const SeenMarker::Source& source : marker.chars) {
-      if (source.width == 1) own[source.offset - marker.from] = true;
-    }
-    SplitMarker found;
-    found.text = marker.typed;
-    found.at = places.At(static_cast<int64_t>(marker.from));
-    found.end = places.At(static_cast<int64_t>(marker.to) - 1);
-    found.changes_look = looks[m];
-    for (size_t i = 0; i < own.size();) {
-      if (own[i]) {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < own.size() && !own[j]) ++j;
-      found.markup.push_back(
-          {places.At(static_cast<int64_t>(marker.from + i)), std::string(rtf.substr(marker.from + i, j - i))});
-      i = j;
-    }
-    split.push_back(std::move(found));
-  }
-  return split;
 }
 
 }  // namespace report::check

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/check/check_result.h"
+#include "report/check/result/check_result.h"
 
 namespace report::check {
 

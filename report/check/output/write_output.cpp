@@ -1,10 +1,10 @@
 // Writes the check result: plain text grouped by section, or one JSON object with fixed keys.
-#include "report/check/write_report.h"
+#include "report/check/output/write_output.h"
 
 #include <cstdio>
 #include <optional>
 
-#include "report/check/wording.h"
+#include "report/check/result/wording.h"
 
 namespace report::check {
 namespace {

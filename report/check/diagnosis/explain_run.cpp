@@ -1,14 +1,15 @@
 // The simulated run: vorrel's walk over the data lines, each line's outcome put into words.
-#include "report/check/explain_run.h"
+#include "report/check/diagnosis/explain_run.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "report/check/explain_layout.h"
-#include "report/check/template_markers.h"
-#include "report/check/wording.h"
+#include "report/check/diagnosis/explain_layout.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/result/wording.h"
 #include "report/driver.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
@@ -51,8 +52,8 @@ std::string KindName(LineKind kind) {
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
-void DescribeField(std::string_view line, const LineOutcome& outcome, const std::vector<SplitMarker>& split,
-                   LineCheck& check) {
+void DescribeField(std::string_view line, const LineRequest& request, const LineOutcome& outcome,
+                   const std::vector<SplitMarker>& split, LineCheck& check) {
   for (const MarkerFill& fill : outcome.fills) check.fills.push_back({fill.marker, fill.count, fill.done});
   const auto given_up =
       std::find_if(outcome.fills.begin(), outcome.fills.end(), [](const MarkerFill& fill) { return !fill.done; });
@@ -78,7 +79,7 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
   if (filled.empty()) {
     std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) +
                          " in the report at this point" + CommentHint(line);
-    const std::string key = toolkit::ParseField(line, ":", 1);
+    const std::string_view key = request.key;
     if (key != toolkit::TrimSpaces(key)) remark += " (the spaces in the key " + Quote(key) + " count)";
     const bool is_split = std::any_of(split.begin(), split.end(), [&missing](const SplitMarker& marker) {
       return std::find(missing.begin(), missing.end(), marker.text) != missing.end();
@@ -91,12 +92,12 @@ void DescribeField(std::string_view line, const LineOutcome& outcome, const std:
   if (!missing.empty()) check.remarks.push_back({false, "not in the report at this point: " + ListOf(missing)});
 }
 
-// layout is what the search found in the text the line was handed.
-void DescribeTable(const TableLayout& layout, const std::vector<std::string_view>& lines, size_t index,
+// The layout is what the search found in the text the line was handed.
+void DescribeTable(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
                    const LineOutcome& outcome, LineCheck& check) {
-  const std::string_view line = lines[index];
-  if (outcome.row_count == 0) {
-    check.remarks.push_back({true, "the row count " + Quote(toolkit::ParseField(line, ":", 3)) +
+  const TableLayout& layout = outcome.table.layout;
+  if (request.row_count == 0) {
+    check.remarks.push_back({true, "the row count " + Quote(request.count) +
                                        " is 0 or not a number: the line does nothing, and the lines after it are "
                                        "handled as lines of their own"});
     return;
@@ -107,40 +108,40 @@ void DescribeTable(const TableLayout& layout, const std::vector<std::string_view
                              "handled as lines of their own"});
     return;
   }
-  check.table = TableRun{outcome.name, outcome.row_count, outcome.rows, outcome.passes};
+  check.table = TableRun{request.name, request.row_count, request.rows, outcome.table.passes};
   if (layout.step != TableLayoutStep::kFound) {
-    check.remarks.push_back({true, "table " + outcome.name + " not expanded: " + FailedStep(layout, outcome.name)});
+    check.remarks.push_back({true, "table " + request.name + " not expanded: " + FailedStep(layout, request.name)});
     return;
   }
-  if (outcome.row_count < 0) {
+  if (request.row_count < 0) {
     check.remarks.push_back(
-        {true, "table " + outcome.name + ": the row count is negative, so the table is removed and no rows are taken"});
+        {true, "table " + request.name + ": the row count is negative, so the table is removed and no rows are taken"});
     return;
   }
-  if (outcome.rows == 0) {
+  if (request.rows == 0) {
     check.remarks.push_back(
-        {true, "table " + outcome.name + ": the table line is the last line, so the table is removed"});
+        {true, "table " + request.name + ": the table line is the last line, so the table is removed"});
     return;
   }
   const size_t first = index + 2;  // 1-based line of the first row
-  if (outcome.table_gave_up) {
-    check.remarks.push_back({true, "table " + outcome.name + ": a pass was given up (" + std::string(kGivenUp) +
-                                       "), after " + Counted(outcome.passes, "pass") + " that vorrel keeps"});
+  if (outcome.table.gave_up) {
+    check.remarks.push_back({true, "table " + request.name + ": a pass was given up (" + std::string(kGivenUp) +
+                                       "), after " + Counted(outcome.table.passes, "pass") + " that vorrel keeps"});
   } else {
-    check.remarks.push_back({false, "table " + outcome.name + ": " + Counted(outcome.rows, "row") + " (lines " +
-                                        std::to_string(first) + " to " + std::to_string(first + outcome.rows - 1) +
-                                        ") in " + Counted(outcome.passes, "pass")});
+    check.remarks.push_back({false, "table " + request.name + ": " + Counted(request.rows, "row") + " (lines " +
+                                        std::to_string(first) + " to " + std::to_string(first + request.rows - 1) +
+                                        ") in " + Counted(outcome.table.passes, "pass")});
   }
-  if (outcome.row_count > outcome.rows) {
-    const bool empty_last = index + outcome.rows + 1 == lines.size() && lines.back().empty();
-    check.remarks.push_back({true, "the line asks for " + Counted(outcome.row_count, "row") + " but only " +
-                                       std::to_string(outcome.rows) + " lines follow: all of them are taken" +
+  if (request.row_count > request.rows) {
+    const bool empty_last = index + request.rows + 1 == lines.size() && lines.back().empty();
+    check.remarks.push_back({true, "the line asks for " + Counted(request.row_count, "row") + " but only " +
+                                       std::to_string(request.rows) + " lines follow: all of them are taken" +
                                        (empty_last ? ", the empty last line included" : "")});
   }
   // Each row is asked what it fills in one copy of the row template; the first few that fill
   // nothing are named, the rest counted.
   size_t unfilled_rows = 0;
-  for (int32_t r = 0; r < outcome.rows; ++r) {
+  for (int32_t r = 0; r < request.rows; ++r) {
     const std::string_view row = lines[index + 1 + static_cast<size_t>(r)];
     std::vector<MarkerFill> fills;
     FillField(layout.row_template, row, &fills);
@@ -148,7 +149,7 @@ void DescribeTable(const TableLayout& layout, const std::vector<std::string_view
         std::any_of(fills.begin(), fills.end(), [](const MarkerFill& fill) { return fill.count > 0; });
     if (fills_something || ++unfilled_rows > kListedRows) continue;
     const std::string which = "line " + std::to_string(first + static_cast<size_t>(r)) + ", row " +
-                              std::to_string(r + 1) + " of " + outcome.name + ",";
+                              std::to_string(r + 1) + " of " + request.name + ",";
     if (fills.empty()) {
       check.remarks.push_back({true, which + " has no value: its row stays unfilled"});
     } else {
@@ -159,58 +160,51 @@ void DescribeTable(const TableLayout& layout, const std::vector<std::string_view
   }
   if (unfilled_rows > kListedRows) {
     check.remarks.push_back({true, Counted(static_cast<int64_t>(unfilled_rows - kListedRows), "more row") + " of " +
-                                       outcome.name + " fill nothing either (not listed)"});
+                                       request.name + " fill nothing either (not listed)"});
   }
 }
 
-// places are where the picture would go in the text the line was handed. The picture file
-// is read as vorrel reads it, a piece at a time, for its size and first bytes.
-void DescribePicture(const PicturePlaces& places, const LineOutcome& outcome, LineCheck& check) {
+// The places are where the picture would go in the text the line was handed; the file was
+// read by the embedding, for its size and first bytes.
+void DescribePicture(const LineRequest& request, const LineOutcome& outcome, LineCheck& check) {
   if (!outcome.applied) {
     check.remarks.push_back({true, "the picture name is empty: the line does nothing"});
     return;
   }
-  PictureRun picture{outcome.name, outcome.path, 0, false, {}};
-  std::string head;  // the file's first bytes, enough for its signature
-  const auto start = [&picture](uint64_t size) {
-    picture.bytes = static_cast<int64_t>(size);
-    return true;
-  };
-  const auto take = [&head](std::string_view piece) {
-    if (head.size() < kPngSignature.size()) head += piece.substr(0, kPngSignature.size() - head.size());
-  };
-  const std::string file_name = FileNameFromText(outcome.path);
-  if (!ReadExistingFileInPieces(file_name, start, take)) {
-    picture.bytes = 0;
+  const PictureSeen& seen = outcome.picture;
+  PictureRun picture{request.name, request.path, 0, false, {}};
+  if (!seen.read) {
+    const std::string file_name = FileNameFromText(request.path);
     const std::string why = FolderExists(file_name) ? " is a folder"
                             : FileExists(file_name)
                                 ? " cannot be read (is it a special file, or held open by another program?)"
                                 : " is not found (a relative path is taken from the folder vorrel runs in)";
-    check.remarks.push_back({true, "the picture file " + Quote(outcome.path) + why + ": the marker stays"});
-  } else if (picture.bytes == 0) {
-    check.remarks.push_back({true, "the picture file " + Quote(outcome.path) + " is empty: the marker stays"});
+    check.remarks.push_back({true, "the picture file " + Quote(request.path) + why + ": the marker stays"});
+  } else if (seen.bytes == 0) {
+    check.remarks.push_back({true, "the picture file " + Quote(request.path) + " is empty: the marker stays"});
   } else {
-    picture.png = head == kPngSignature;
-    const std::string marker = PictureMarker(outcome.name);
-    const std::string from = "picture " + outcome.name + " from " + Quote(outcome.path) + ": " +
+    picture.bytes = static_cast<int64_t>(seen.bytes);
+    picture.png = seen.head == kPngSignature;
+    const std::string marker = PictureMarker(request.name);
+    const std::string from = "picture " + request.name + " from " + Quote(request.path) + ": " +
                              Counted(picture.bytes, "byte") + (picture.png ? " of PNG" : "");
-    if (places.stretches.empty()) {
-      check.remarks.push_back({true, "picture " + outcome.name + ": no " + marker +
+    if (seen.places.stretches.empty()) {
+      check.remarks.push_back({true, "picture " + request.name + ": no " + marker +
                                          " that can take a picture in the report at this point: nothing embedded"});
-    } else if (outcome.places == 0) {
+    } else if (seen.filled == 0) {
       check.remarks.push_back({true, from + ", not embedded: " + std::string(kGivenUp) + "; the marker stays"});
     } else {
       std::string offsets;
-      for (const PictureStretch& stretch : places.stretches) {
+      for (const PictureStretch& stretch : seen.places.stretches) {
         picture.offsets.push_back(stretch.first - 1);
         offsets += (offsets.empty() ? "" : ", ") + std::to_string(stretch.first - 1);
       }
       check.remarks.push_back({false, from + ", embedded at " +
-                                          Counted(static_cast<int64_t>(places.stretches.size()), "place") + " (byte " +
-                                          offsets + " of the report at this point)"});
+                                          Counted(static_cast<int64_t>(seen.places.stretches.size()), "place") +
+                                          " (byte " + offsets + " of the report at this point)"});
     }
     if (!picture.png) {
-      check.remarks.push_back({true, Quote(outcome.path) + " is not a PNG file (it begins with " + Quote(head) +
+      check.remarks.push_back({true, Quote(request.path) + " is not a PNG file (it begins with " + Quote(seen.head) +
                                          "): the report marks the picture as PNG, so word processors show nothing"});
     }
   }
@@ -378,65 +372,75 @@ class RunEntries {
   std::optional<LineCheck> last_not_listed_;
 };
 
-RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
-  RunCheck run;
-  run.code_page = CodePage(templ);
-  const std::vector<std::string_view> lines = DataLines(data);
-  RunEntries entries(run, lines.size());
-  std::string text(templ);
-  for (size_t index = 0; index < lines.size(); ++index) {
-    // Tables and pictures are explained by what the line's operation finds in the text it is
-    // handed, looked at before it changes the text.
-    const LineOutcome read = ReadLine(lines, index);
-    TableLayout layout;
-    PicturePlaces places;
-    if (read.kind == LineKind::kTable && read.row_count != 0 && !read.name.empty()) {
-      layout = FindTableLayout(text, read.name);
-    }
-    if (read.kind == LineKind::kPicture && !read.name.empty()) places = FindPicturePlaces(text, read.name);
-    const LineOutcome outcome = ApplyLine(text, lines, index, true);
+namespace {
+
+// The check's view of vorrel's walk: each line's request and outcome put into words.
+class RunExplainer : public WalkObserver {
+ public:
+  RunExplainer(RunCheck& run, const std::vector<SplitMarker>& split) : run_(run), split_(split) {}
+
+  void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
+            const LineOutcome& outcome) override {
+    if (!entries_) entries_.emplace(run_, lines.size());
     LineCheck check;
     check.line = static_cast<int32_t>(index + 1);
     check.last = check.line;
     check.text = lines[index];
-    check.kind = KindName(outcome.kind);
+    check.kind = KindName(request.kind);
     check.applied = outcome.applied;
-    switch (outcome.kind) {
-      case LineKind::kEmpty:
-        check.remarks.push_back({false, check.text.empty() ? "empty line: ignored" : "begins with \":\": ignored"});
-        break;
-      case LineKind::kComment:
-        check.remarks.push_back({false, "comment"});
-        break;
-      case LineKind::kTable:
-        DescribeTable(layout, lines, index, outcome, check);
-        break;
-      case LineKind::kPicture:
-        DescribePicture(places, outcome, check);
-        break;
-      case LineKind::kField:
-        DescribeField(lines[index], outcome, split, check);
-        break;
+    if (outcome.out_of_memory) {
+      check.remarks.push_back({true, "memory ran out: vorrel does nothing more with this line"});
+    } else {
+      switch (request.kind) {
+        case LineKind::kEmpty:
+          check.remarks.push_back({false, check.text.empty() ? "empty line: ignored" : "begins with \":\": ignored"});
+          break;
+        case LineKind::kComment:
+          check.remarks.push_back({false, "comment"});
+          break;
+        case LineKind::kTable:
+          DescribeTable(lines, index, request, outcome, check);
+          break;
+        case LineKind::kPicture:
+          DescribePicture(request, outcome, check);
+          break;
+        case LineKind::kField:
+          DescribeField(lines[index], request, outcome, split_, check);
+          break;
+      }
     }
     // The line and its rows go into the report as they are, in the template's code page.
-    if (run.code_page != 65001 && outcome.kind != LineKind::kComment) {
-      for (size_t k = index; k <= index + static_cast<size_t>(outcome.rows); ++k) {
+    if (run_.code_page != 65001 && request.kind != LineKind::kComment) {
+      for (size_t k = index; k <= index + static_cast<size_t>(request.rows); ++k) {
         if (!LooksLikeUtf8(lines[k])) continue;
-        if (run.utf8_lines.size() < kListedLines) {
-          run.utf8_lines.push_back(static_cast<int32_t>(k + 1));
+        if (run_.utf8_lines.size() < kListedLines) {
+          run_.utf8_lines.push_back(static_cast<int32_t>(k + 1));
         } else {
-          ++run.utf8_lines_not_listed;
+          ++run_.utf8_lines_not_listed;
         }
         const std::string which = k == index ? "the line" : "line " + std::to_string(k + 1) + ", a row,";
         check.remarks.push_back({true, which + " looks like UTF-8, but the template's code page is " +
-                                           (run.code_page ? std::to_string(*run.code_page) : "not named") +
+                                           (run_.code_page ? std::to_string(*run_.code_page) : "not named") +
                                            ": save the data file in that code page"});
       }
     }
-    entries.Add(std::move(check), 1 + static_cast<size_t>(outcome.rows));
-    index += static_cast<size_t>(outcome.rows);
+    entries_->Add(std::move(check), 1 + static_cast<size_t>(request.rows));
   }
-  DescribeReport(text, run);
+
+ private:
+  RunCheck& run_;
+  const std::vector<SplitMarker>& split_;
+  std::optional<RunEntries> entries_;  // made at the first line, when the number of lines is known
+};
+
+}  // namespace
+
+RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
+  RunCheck run;
+  run.code_page = CodePage(templ);
+  RunExplainer explainer(run, split);
+  const std::string report = ApplyData(std::string(templ), data, &explainer);
+  DescribeReport(report, run);
   return run;
 }
 

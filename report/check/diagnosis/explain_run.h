@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/check/check_result.h"
+#include "report/check/result/check_result.h"
 
 namespace report::check {
 

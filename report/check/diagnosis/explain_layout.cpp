@@ -1,11 +1,12 @@
 // Table and picture explanations: the operations' own searches, put into words for the author.
-#include "report/check/explain_layout.h"
+#include "report/check/diagnosis/explain_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "report/check/table_rows.h"
-#include "report/check/wording.h"
+#include "report/check/reading/table_rows.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/result/wording.h"
 #include "report/rtf_balance.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"

@@ -1,4 +1,5 @@
-// What vorrel-check found in a template and, with a data file, in the simulated run.
+// The result model: what vorrel-check found in a template and, with a data file, in the simulated
+// run, and what its repair changed. Diagnosis and repair make it; output only reads it.
 #pragma once
 
 #include <cstdint>
@@ -6,15 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace report::check {
+#include "report/check/result/place.h"
 
-// A place in a text: a 0-based byte offset and the 1-based line and column (in bytes) it
-// falls on; lines end at each LF.
-struct Place {
-  int64_t offset = 0;
-  int32_t line = 0;
-  int32_t column = 0;
-};
+namespace report::check {
 
 // One remark in plain words. A problem is something to fix; anything else is a note.
 struct Remark {
@@ -135,10 +130,28 @@ struct CheckResult {
   std::optional<RunCheck> run;
 };
 
+// One line of the repair's account: a place in the template as given, and what happened there.
+struct FixNote {
+  Place at;
+  std::string text;
+};
+
+struct FixResult {
+  std::string template_name;
+  std::string fixed_name;
+  std::string fixed;             // the repaired template's text
+  std::vector<FixNote> changes;  // what was changed, in file order of each step
+  std::vector<FixNote> left;     // what needs fixing but was left as it stands, and why
+  CheckResult check;             // the repaired template checked, as vorrel-check FIXED checks it
+};
+
 // How many problems the result holds; 0 means nothing needs attention.
 int32_t ProblemCount(const CheckResult& result);
 
 // How many of the remarks are problems.
 int32_t ProblemCount(const std::vector<Remark>& remarks);
+
+// True when the repaired template still has a problem, or something was left as it stands.
+bool NeedsAttention(const FixResult& result);
 
 }  // namespace report::check

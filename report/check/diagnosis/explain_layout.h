@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/check/check_result.h"
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/result/check_result.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/table_layout.h"
 

@@ -1,5 +1,5 @@
 // Text edits: one pass over the text, copying what stays and putting in what replaces.
-#include "report/check/text_edits.h"
+#include "report/check/repair/text_edits.h"
 
 #include <algorithm>
 

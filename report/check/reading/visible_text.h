@@ -1,33 +1,13 @@
-// Finds the markers of a template, and text that only reads as a marker once RTF markup is ignored.
+// RTF as a reader sees it: the visible text, the markers that only read as markers there, the
+// look of the text, and the plain text a marker can stand in.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "report/check/check_result.h"
-
 namespace report::check {
-
-// Turns byte offsets of one text into places (line and column). The text must outlive it.
-// Lines are counted only as far as places are asked for, and only the places asked for are
-// kept: a long template costs no memory per line, and is read once when asked in order.
-class Places {
- public:
-  explicit Places(std::string_view text) : text_(text) {}
-  Place At(int64_t offset) const;
-
- private:
-  // The text before `end` holds line - 1 line ends; the last of its lines starts at line_start.
-  struct Mark {
-    size_t end = 0;
-    int32_t line = 1;
-    size_t line_start = 0;
-  };
-  std::string_view text_;
-  mutable std::vector<Mark> marks_{Mark{}};  // in order of end
-};
 
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
 // Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
@@ -93,13 +73,5 @@ std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker
 // word or symbol (as in "\#"), nor in the data of "\binN". Example: in "a #X# \#X# #X#" for
 // "#X#" the offsets 2 and 11.
 std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker);
-
-// Every "#NAME#" in text, left to right, named by what fills it. A marker's name holds
-// letters, digits, "_", "-", "." and bytes from 128 up.
-std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places);
-
-// Markers that the reader sees but that markup, a line break or an escape interrupts in
-// the file, so no data line can fill them.
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places);
 
 }  // namespace report::check

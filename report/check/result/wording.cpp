@@ -1,5 +1,5 @@
 // Small pieces of the checker's plain-words remarks.
-#include "report/check/wording.h"
+#include "report/check/result/wording.h"
 
 #include "toolkit/numbers.h"
 

@@ -1,14 +1,14 @@
 // The repair in three steps, each on the text the one before left; what each step did is told
 // at its place in the template as given.
-#include "report/check/fix_template.h"
+#include "report/check/repair/fix_template.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "report/check/check_template.h"
-#include "report/check/fix_steps.h"
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/check_template.h"
+#include "report/check/reading/places.h"
+#include "report/check/repair/fix_steps.h"
 
 namespace report::check {
 
@@ -80,7 +80,5 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   result.fixed = std::move(text);
   return result;
 }
-
-bool NeedsAttention(const FixResult& result) { return ProblemCount(result.check) > 0 || !result.left.empty(); }
 
 }  // namespace report::check

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "report/check/explain_layout.h"
-#include "report/check/fix_steps.h"
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/explain_layout.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/repair/fix_steps.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/table_layout.h"

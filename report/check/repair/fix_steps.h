@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/check/text_edits.h"
+#include "report/check/repair/text_edits.h"
 
 namespace report::check {
 

@@ -1,11 +1,11 @@
 // The whole check: markers, split markers, tables and pictures of the template, then the run.
-#include "report/check/check_template.h"
+#include "report/check/diagnosis/check_template.h"
 
 #include <algorithm>
 
-#include "report/check/explain_layout.h"
-#include "report/check/explain_run.h"
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/explain_layout.h"
+#include "report/check/diagnosis/explain_run.h"
+#include "report/check/diagnosis/template_markers.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
@@ -30,23 +30,6 @@ std::string LacksTableLayout(std::string_view templ, const std::vector<TableChec
 }
 
 }  // namespace
-
-int32_t ProblemCount(const std::vector<Remark>& remarks) {
-  int32_t count = 0;
-  for (const Remark& remark : remarks) count += remark.problem ? 1 : 0;
-  return count;
-}
-
-int32_t ProblemCount(const CheckResult& result) {
-  int32_t count = ProblemCount(result.remarks) + static_cast<int32_t>(result.split_markers.size());
-  for (const TableCheck& table : result.tables) count += ProblemCount(table.remarks);
-  for (const PictureCheck& picture : result.pictures) count += ProblemCount(picture.remarks);
-  if (result.run) {
-    count += ProblemCount(result.run->remarks) + static_cast<int32_t>(result.run->not_listed.problems);
-    for (const LineCheck& line : result.run->lines) count += ProblemCount(line.remarks);
-  }
-  return count;
-}
 
 CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
                           const std::optional<std::string>& data_name, std::optional<std::string_view> data) {
