@@ -122,6 +122,13 @@ bool WriteWholeFile(std::string_view name, std::string_view content, std::string
   }
 }
 
+std::string WhyUnreadable(std::string_view name) {
+  if (ReadExisting(name, /*close_counts=*/true, [](platform::File&, uint64_t) { return true; })) {
+    return "it could not be read whole";
+  }
+  return FailureReason();
+}
+
 std::string FailureReason() {
   using platform::Refusal;
   const platform::Failure failure = platform::LastFailure();
@@ -148,7 +155,7 @@ std::string FailureReason() {
     case Refusal::kReadOnly:
       return "it is read-only";
     case Refusal::kHeld:
-      return "another program holds it";
+      return "it is held open by another program";
     case Refusal::kTaken:
       return "another file took its name while the new one was written";
     case Refusal::kChanged:

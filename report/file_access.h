@@ -64,4 +64,9 @@ bool WriteWholeFile(std::string_view name, std::string_view content, std::string
 // file is missing"), or the system's own reason (`the system says "Permission denied"`).
 std::string FailureReason();
 
+// Why ReadExistingFile would fail for the file, asked again after the fact (as FailureReason
+// words it), opening the file but reading none of it: WhyUnreadable("none.png") is
+// `the system says "No such file or directory"` natively when there is no such file.
+std::string WhyUnreadable(std::string_view name);
+
 }  // namespace report

@@ -406,7 +406,11 @@ File File::OpenForReading(std::string_view name) {
   }
   // Looked at before it is opened: opening a device can set it going.
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !IsRegular(info)) return {};
+  if (stat(path.c_str(), &info) != 0) {
+    SystemFailed();
+    return {};
+  }
+  if (!IsRegular(info)) return {};
   const int fd = Open(AT_FDCWD, path.c_str(), O_RDONLY);
   if (fd < 0) {
     SystemFailed();

@@ -54,9 +54,12 @@ bool Refuse(Refusal refusal) {
   return false;
 }
 
-// Notes GetLastError() as the reason.
+// Notes GetLastError() as the reason; a file that another opener's share mode keeps from us is
+// held, as a lock holds it natively.
 bool SystemFailed() {
-  NoteFailure(Refusal::kSystem, static_cast<int>(GetLastError()));
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return Refuse(Refusal::kHeld);
+  NoteFailure(Refusal::kSystem, static_cast<int>(error));
   return false;
 }
 

@@ -2,8 +2,9 @@
 """End-to-end runs of the built vorrel and vorrel-check (natively, or the .exe files under Wine)
 that something else disturbs: another user's links in the report's folder parts, files that
 appear at the report's name or take its place while it is written, the report's folder renamed
-meanwhile, inputs named like temporaries, links named like temporaries, limits and signals, and a
-FAT file system through FUSE. Every case checks the whole folder afterwards."""
+meanwhile, inputs named like temporaries, links named like temporaries, limits and signals, a FAT
+file system through FUSE, and the reason vorrel-check gives for each file it cannot read or
+write. Every case checks the whole folder afterwards."""
 
 import argparse
 import os
@@ -184,6 +185,7 @@ def folder_link_cases(f, checker):
             else:
                 code, _, err = check_run(f, folder, ["--fix", "template.rtf", name])
                 e2e.check(code == (0 if followed else 2), f"exit code {code}: {err!r}")
+                e2e.check(followed or b"sticky folder" in err, f"message {err!r}")
                 written = NAME_TEMPLATE
             vf.expect_entries(folder, {**INPUTS, "victim": "folder", os.path.join("victim", "v.rtf"):
                                        written if followed else OLD, "shared": "folder",
@@ -217,7 +219,7 @@ def limit_cases(f, checker):
         vf.put(folder, {"template.rtf": template})
         result = subprocess.run([checker, "--fix", "template.rtf", "./fixed.rtf"], cwd=folder, preexec_fn=limit,
                                 capture_output=True, stdin=subprocess.DEVNULL)
-        e2e.check(result.returncode == 2,
+        e2e.check(result.returncode == 2 and b"File too large" in result.stderr,
                   f"exit code {result.returncode}: {result.stderr!r}")
         vf.expect_entries(folder, {"template.rtf": template})
     if checker:
@@ -280,6 +282,46 @@ def check_run(f, folder, arguments):
     return result.returncode, result.stdout, result.stderr
 
 
+def reason_cases(f):
+    """vorrel-check names why it cannot read or write a file: what the system said, or what it
+    refused on its own, one wording per cause."""
+    v = f.v
+    missing = b'the system says "' + (b"File not found" if v.windows else b"No such file or directory")
+    cases = [
+        ("a missing template", {}, ["missing.rtf"], missing),
+        ("a template that is a folder", {"sub/t.rtf": NAME_TEMPLATE}, ["sub"], b"it is a folder"),
+        ("a long name with ?", {}, ["\\\\?\\Z:\\t.rtf" if v.windows else "what?.rtf"], b'holds "*" or "?"'),
+        ("a FIXED in a missing folder", {}, ["--fix", "template.rtf", v.local("none" + v.sep + "fixed.rtf")],
+         b'the system says "'),
+        ("a read-only FIXED", {"fixed.rtf": OLD}, ["--fix", "template.rtf", v.local("fixed.rtf")], b"is read-only"),
+        ("a template past 2 GiB", {}, ["huge.rtf"], b"bytes, the most vorrel takes"),
+    ]
+    if not v.windows:
+        cases += [
+            ("a FIXED that is a dangling link", {}, ["--fix", "template.rtf", "./dangling.rtf"],
+             b"symbolic link whose file is missing"),
+            ("a FIXED that is a device", {}, ["--fix", "template.rtf", "/dev/null"], b"device, a pipe or a socket"),
+        ]
+    for name, files, arguments, reason in cases:
+        def action(folder, files=files, arguments=arguments, reason=reason):
+            vf.put(folder, {"template.rtf": NAME_TEMPLATE, **files})
+            if "fixed.rtf" in files:
+                os.chmod(os.path.join(folder, "fixed.rtf"), 0o444)
+            if "dangling" in " ".join(arguments):
+                os.symlink("nowhere.rtf", os.path.join(folder, "dangling.rtf"))
+            before = vf.entries(folder)
+            huge = os.path.join(folder, "huge.rtf")
+            if "huge.rtf" in arguments:
+                with open(huge, "wb") as out:
+                    out.truncate(3 << 30)  # sparse: no disk space taken, and never read here
+            code, out, err = check_run(f, folder, arguments)
+            if os.path.exists(huge):
+                os.remove(huge)
+            e2e.check(code == 2 and out == b"" and reason in err, f"exit code {code}: {err!r}")
+            vf.expect_entries(folder, before)
+        f.case(f"vorrel-check's reason: {name}", action)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--vorrel", required=True)
@@ -302,6 +344,8 @@ def main():
     limit_cases(f, f.checker)
     fat_cases(f, root)
     console_stop_cases(f)
+    if f.checker:
+        reason_cases(f)
     for what in f.skipped:
         print("skipped:", what)
     return suite.finish(root)

@@ -492,7 +492,7 @@ def check_cases(f, checker):
         os.mkfifo(os.path.join(folder, "template.rtf"))
         result = subprocess.run([checker, "template.rtf"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=60)
-        e2e.check(result.returncode == 2 and b"may not be read" in result.stderr, f"{result.returncode} {result.stderr}")
+        e2e.check(result.returncode == 2 and b"not a regular file" in result.stderr, f"{result.returncode} {result.stderr}")
     f.case("vorrel-check refuses a template that is a pipe", pipe)
 
 

@@ -175,11 +175,11 @@ void DescribePicture(const LineRequest& request, const LineOutcome& outcome, Lin
   PictureRun picture{request.name, request.path, 0, false, {}};
   if (!seen.read) {
     const std::string file_name = FileNameFromText(request.path);
-    const std::string why = FolderExists(file_name) ? " is a folder"
-                            : FileExists(file_name)
-                                ? " cannot be read (is it a special file, or held open by another program?)"
-                                : " is not found (a relative path is taken from the folder vorrel runs in)";
-    check.remarks.push_back({true, "the picture file " + Quote(request.path) + why + ": the marker stays"});
+    const std::string where = FileExists(file_name) || FolderExists(file_name)
+                                  ? ""
+                                  : "; a relative path is taken from the folder vorrel runs in";
+    check.remarks.push_back({true, "the picture file " + Quote(request.path) +
+                                       " cannot be read: " + WhyUnreadable(file_name) + where + ": the marker stays"});
   } else if (seen.bytes == 0) {
     check.remarks.push_back({true, "the picture file " + Quote(request.path) + " is empty: the marker stays"});
   } else {
