@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -184,15 +186,16 @@ struct Identity {
   ino_t inode;
   time_t changed;
   long changed_ns;
-  bool operator==(const Identity&) const = default;
+  auto operator<=>(const Identity&) const = default;
 };
-std::vector<Identity> inputs;
+// A set: a file read again and again (one picture on many lines) is kept once.
+std::set<Identity> inputs;
 
 Identity IdentityOf(const struct stat& info) {
   return {info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
 }
 
-bool IsInput(const struct stat& info) { return std::ranges::find(inputs, IdentityOf(info)) != inputs.end(); }
+bool IsInput(const struct stat& info) { return inputs.contains(IdentityOf(info)); }
 
 // The kernel's rule for links in a sticky world-writable folder such as /tmp: it follows one
 // only for the link's owner or when the link belongs to the folder's owner.
@@ -422,7 +425,7 @@ File File::OpenForReading(std::string_view name) {
     LockRefused();
     return {};
   }
-  inputs.push_back(IdentityOf(info));
+  inputs.insert(IdentityOf(info));
   return file;
 }
 
@@ -598,8 +601,8 @@ bool Replacement::Commit() {
     if (present) return Refuse(Refusal::kTaken);
     committed_ = Rename(folder, temp, leaf, RENAME_NOREPLACE) == 0;
     if (!committed_ && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
-      committed_ = (fstatat(folder, leaf, &now, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) &&
-                   Rename(folder, temp, leaf, 0) == 0;
+      if (fstatat(folder, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return Refuse(Refusal::kTaken);
+      committed_ = Rename(folder, temp, leaf, 0) == 0;
     }
   }
   if (!committed_) {

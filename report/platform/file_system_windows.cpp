@@ -3,7 +3,9 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <compare>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,7 +159,7 @@ struct Identity {
   DWORD index_high = 0;
   DWORD index_low = 0;
   uint64_t made = 0;
-  bool operator==(const Identity&) const = default;
+  auto operator<=>(const Identity&) const = default;
 };
 
 bool IdentityOf(HANDLE file, Identity& identity, DWORD* attributes = nullptr) {
@@ -170,14 +172,10 @@ bool IdentityOf(HANDLE file, Identity& identity, DWORD* attributes = nullptr) {
 }
 
 // The files this run read as its inputs: none is ever removed as a leftover, whatever its name.
-std::vector<Identity> inputs;
+// A set: a file read again and again (one picture on many lines) is kept once.
+std::set<Identity> inputs;
 
-bool IsInput(const Identity& identity) {
-  for (const Identity& input : inputs) {
-    if (input == identity) return true;
-  }
-  return false;
-}
+bool IsInput(const Identity& identity) { return inputs.contains(identity); }
 
 // The identity of the file that a name holds now, without taking a hold on it.
 bool IdentityOfName(const std::wstring& name, Identity& identity) {
@@ -401,7 +399,7 @@ File File::OpenForReading(std::string_view name) {
     Refuse(Refusal::kNotRegular);
     return {};
   }
-  inputs.push_back(identity);
+  inputs.insert(identity);
   return file;
 }
 

@@ -276,8 +276,8 @@ def console_stop_cases(f):
     f.case("Ctrl+C to vorrel-check --fix removes its temporary and ends it as stopped", action)
 
 
-def check_run(f, folder, arguments):
-    result = subprocess.run(f.v._launch([f.checker] + arguments), cwd=folder, capture_output=True,
+def check_run(f, folder, arguments, user=()):
+    result = subprocess.run(list(user) + f.v._launch([f.checker] + arguments), cwd=folder, capture_output=True,
                             stdin=subprocess.DEVNULL, timeout=120)
     return result.returncode, result.stdout, result.stderr
 
@@ -320,6 +320,20 @@ def reason_cases(f):
             e2e.check(code == 2 and out == b"" and reason in err, f"exit code {code}: {err!r}")
             vf.expect_entries(folder, before)
         f.case(f"vorrel-check's reason: {name}", action)
+
+    user = e2e.unprivileged_user()
+    if v.windows or not user:
+        f.skipped.append("a read-only folder's reason (no user whom permissions bind)")
+        return
+
+    def read_only_folder(folder):
+        vf.put(folder, {"template.rtf": NAME_TEMPLATE})
+        os.chmod(f.s.root, 0o755)
+        os.chmod(folder, 0o555)
+        code, _, err = check_run(f, folder, ["--fix", "template.rtf", "./fixed.rtf"], user)
+        e2e.check(code == 2 and b'the system says "Permission denied"' in err, f"exit code {code}: {err!r}")
+        vf.expect_entries(folder, {"template.rtf": NAME_TEMPLATE})
+    f.case("vorrel-check's reason: a FIXED in a folder that may not be written", read_only_folder)
 
 
 def main():
