@@ -1,4 +1,4 @@
-// POSIX: the file system through open/flock/rename; names are used as the bytes given.
+// POSIX: the file system through openat/flock/renameat2, from folders opened part by part; names are the bytes given.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
