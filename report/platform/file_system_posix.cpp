@@ -145,7 +145,6 @@ class Owned {
     if (fd_ >= 0) CloseDescriptor(fd_);
   }
   int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -229,7 +228,7 @@ bool FindPlace(const std::string& name, Owned& folder, std::string& leaf) {
   PushParts(name, parts);
   Owned at(Open(AT_FDCWD, name.front() == '/' ? "/" : ".", kWalkFlags | O_DIRECTORY));
   if (at.get() < 0) return SystemFailed();
-  bool last_was_link = false;
+  bool through_last_link = false;  // the last part was a link: it must lead to a file
   for (int links = 0; !parts.empty();) {
     const std::string part = std::move(parts.back());
     parts.pop_back();
@@ -241,7 +240,7 @@ bool FindPlace(const std::string& name, Owned& folder, std::string& leaf) {
     struct stat info;
     if (fstatat(at.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (!last || errno != ENOENT) return SystemFailed();
-      if (last_was_link) return Refuse(Refusal::kDanglingLink);
+      if (through_last_link) return Refuse(Refusal::kDanglingLink);
       leaf = part;
       folder = std::move(at);
       return true;
@@ -256,7 +255,7 @@ bool FindPlace(const std::string& name, Owned& folder, std::string& leaf) {
       const ssize_t length = readlinkat(at.get(), part.c_str(), to, sizeof to);
       if (length < 0) return SystemFailed();
       if (length == 0 || static_cast<size_t>(length) == sizeof to) return Refuse(Refusal::kDanglingLink);
-      last_was_link = last;
+      if (last) through_last_link = true;
       PushParts(std::string_view(to, static_cast<size_t>(length)), parts);
       if (to[0] == '/') {
         at = Owned(Open(AT_FDCWD, "/", kWalkFlags | O_DIRECTORY));

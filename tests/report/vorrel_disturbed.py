@@ -165,6 +165,16 @@ def folder_link_cases(f, checker):
                                    os.path.join("out", "report.rtf"): NAME_REPORT, "via": ("link", "out/deep")})
     f.case('".." after a folder link leads from where the link led', dot_dot)
 
+    def dangling_through_folder_link(folder):
+        vf.put(folder, INPUTS)
+        os.makedirs(os.path.join(folder, "real"))
+        os.symlink("real", os.path.join(folder, "sub"))
+        os.symlink(os.path.join("sub", "missing.rtf"), os.path.join(folder, "report.rtf"))
+        f.run(folder)
+        vf.expect_entries(folder, {**INPUTS, "real": "folder", "sub": ("link", "real"),
+                                   "report.rtf": ("link", "sub/missing.rtf")})
+    f.case("a dangling link whose way leads through a folder link is refused", dangling_through_folder_link)
+
     if not vf.as_root():
         f.skipped.append("folder links in a sticky shared folder (not root)")
         return
