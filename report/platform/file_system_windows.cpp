@@ -296,9 +296,11 @@ BOOL WINAPI RemoveAndStop(DWORD) {
   } else if (pending_name != nullptr) {
     DeleteFileW(pending_name);
   }
-  // Ends the run with the lock held, so that the main thread changes nothing meanwhile; the
-  // handle marked above goes, and the file with it.
-  ExitProcess(kStoppedExitCode);
+  // Ends the run with the lock held, so that the main thread changes nothing meanwhile. Not
+  // ExitProcess: that runs the exit handlers, which may wait for a lock the stopped main
+  // thread holds (the heap's). The system closes the handles, and the marked file goes.
+  TerminateProcess(GetCurrentProcess(), kStoppedExitCode);
+  return TRUE;
 }
 
 void SetPending(HANDLE handle, const wchar_t* name) {
