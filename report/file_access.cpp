@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "report/platform/file_system.h"
@@ -14,7 +15,17 @@ namespace {
 
 constexpr size_t kLongestPath = 260;
 
-bool UsableName(std::string_view name) { return !name.empty() && !HoldsWildcard(name); }
+// Notes why a name is refused before the system sees it.
+bool UsableName(std::string_view name) {
+  if (name.empty()) platform::NoteFailure(platform::Refusal::kName);
+  if (HoldsWildcard(name)) platform::NoteFailure(platform::Refusal::kWildcard);
+  return !name.empty() && !HoldsWildcard(name);
+}
+
+bool Refuse(platform::Refusal refusal) {
+  platform::NoteFailure(refusal);
+  return false;
+}
 
 // The bytes a piecewise read brings in at a time.
 constexpr size_t kReadPieceSize = size_t{1} << 20;
@@ -28,11 +39,12 @@ bool ReadExisting(std::string_view name, bool close_counts,
     platform::File file = platform::File::OpenForReading(name);
     if (!file.is_open()) return false;
     uint64_t size = 0;
-    if (!file.Size(size) || size > toolkit::kMaxTextLength) return false;
+    if (!file.Size(size)) return false;
+    if (size > toolkit::kMaxTextLength) return Refuse(platform::Refusal::kTooLarge);
     if (!read(file, size)) return false;
     return file.Close() || !close_counts;
   } catch (const std::bad_alloc&) {
-    return false;
+    return Refuse(platform::Refusal::kNoMemory);
   }
 }
 
@@ -57,11 +69,6 @@ bool FileExists(std::string_view name) {
 }
 
 bool FolderExists(std::string_view name) { return UsableName(name) && platform::IsFolder(name); }
-
-Unreadable WhyUnreadable(std::string_view name) {
-  if (FolderExists(name)) return Unreadable::kFolder;
-  return FileExists(name) ? Unreadable::kNotReadable : Unreadable::kMissing;
-}
 
 std::string FolderOfPath(std::string_view path) {
   if (path.empty() || platform::NameLength(path) > kLongestPath) return {};
@@ -102,17 +109,63 @@ bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(ui
 }
 
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending) {
-  if (!UsableName(name) || content.size() > toolkit::kMaxTextLength ||
-      ending.size() > toolkit::kMaxTextLength - content.size()) {
-    return false;
+  if (!UsableName(name)) return false;
+  if (content.size() > toolkit::kMaxTextLength || ending.size() > toolkit::kMaxTextLength - content.size()) {
+    return Refuse(platform::Refusal::kTooLarge);
   }
   try {
     // On any failure, memory included, the temporary goes away with the replacement.
     platform::Replacement replacement(name);
     return replacement.is_open() && replacement.Write(content) && replacement.Write(ending) && replacement.Commit();
   } catch (const std::bad_alloc&) {
-    return false;
+    return Refuse(platform::Refusal::kNoMemory);
   }
+}
+
+std::string WhyUnreadable(std::string_view name) {
+  if (ReadExisting(name, /*close_counts=*/true, [](platform::File&, uint64_t) { return true; })) {
+    return "it could not be read whole";
+  }
+  return FailureReason();
+}
+
+std::string FailureReason() {
+  using platform::Refusal;
+  const platform::Failure failure = platform::LastFailure();
+  switch (failure.refusal) {
+    case Refusal::kNone:
+      break;
+    case Refusal::kSystem:
+      return "the system says \"" + platform::SystemMessage(failure.error) + "\"";
+    case Refusal::kName:
+      return "the name is empty or holds a NUL byte";
+    case Refusal::kWildcard:
+      return "the name holds \"*\" or \"?\", which no file name given to vorrel may hold";
+    case Refusal::kFolder:
+      return "it is a folder";
+    case Refusal::kNotRegular:
+      return "it is not a regular file but a device, a pipe or a socket";
+    case Refusal::kDanglingLink:
+      return "it is a symbolic link whose file is missing";
+    case Refusal::kForeignLink:
+      return "it is a symbolic link in a sticky folder that everyone may write, and belongs neither to you "
+             "nor to the folder's owner";
+    case Refusal::kReparsePoint:
+      return "it is a symbolic link or another reparse point, which is not written through on Windows";
+    case Refusal::kReadOnly:
+      return "it is read-only";
+    case Refusal::kHeld:
+      return "it is held open by another program";
+    case Refusal::kTaken:
+      return "another file took its name while the new one was written";
+    case Refusal::kChanged:
+      return "it became shorter while it was read";
+    case Refusal::kTooLarge:
+      return "it holds more than " + std::to_string(toolkit::kMaxTextLength) + " bytes, the most vorrel takes";
+    case Refusal::kNoMemory:
+      return "there is not enough memory";
+  }
+  return "the reason is not known";
 }
 
 }  // namespace report

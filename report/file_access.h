@@ -22,11 +22,6 @@ bool FileExists(std::string_view name);
 // False when the name is empty or holds "*" or "?"; otherwise true when it is a folder.
 bool FolderExists(std::string_view name);
 
-// Why a file that did not read cannot be read, for saying so: the name is a folder; an entry
-// that is no regular file, is held by another program or may not be read; or no entry at all.
-enum class Unreadable { kFolder, kNotReadable, kMissing };
-Unreadable WhyUnreadable(std::string_view name);
-
 // The path up to and including its last folder separator ("\" or ":" on Windows, "/"
 // elsewhere); empty when it has none, or is empty or longer than 260 characters (as the system
 // counts them: UTF-16 units on Windows). FolderOfPath("./out/report.rtf") is "./out/" natively.
@@ -63,5 +58,15 @@ bool ReadExistingFileInPieces(std::string_view name, const std::function<bool(ui
 // failure the file keeps its old bytes and no temporary file is left. Only a regular file that
 // may be written and that no other program holds is replaced. False when anything failed.
 bool WriteWholeFile(std::string_view name, std::string_view content, std::string_view ending = {});
+
+// Why the last read or write here that failed, failed, in the words that every message about a
+// file uses: what the program refused on its own ("it is a folder", "it is a symbolic link whose
+// file is missing"), or the system's own reason (`the system says "Permission denied"`).
+std::string FailureReason();
+
+// Why ReadExistingFile would fail for the file, asked again after the fact (as FailureReason
+// words it), opening the file but reading none of it: WhyUnreadable("none.png") is
+// `the system says "No such file or directory"` natively when there is no such file.
+std::string WhyUnreadable(std::string_view name);
 
 }  // namespace report

@@ -34,8 +34,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  --fix      write the repaired template\n"
     "  --json     print the result as JSON (see docs/vorrel-check.md)\n"
-    "  --help     print this text\n"
+    "  --help     print this text (also -h, -? and, on Windows, /?)\n"
     "  --version  print the version of vorrel-check\n"
+    "  --         take every later argument as a file name, also one that begins with -\n"
     "\n"
     "Places are line:column of the template (bytes, lines end at LF) and byte offsets from 0.\n"
     "Picture paths in the data file are taken from the current folder, as vorrel takes them.\n"
@@ -53,20 +54,8 @@ int Fail(std::string_view message) {
 std::optional<std::string> Read(std::string_view what, const std::string& name, std::string& message) {
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
-  // vorrel reads only regular files: a folder, a device or a pipe is not a template or data file.
-  std::string why;
-  switch (report::WhyUnreadable(name)) {
-    case report::Unreadable::kFolder:
-      why = "it is a folder";
-      break;
-    case report::Unreadable::kNotReadable:
-      why = "it is not a regular file, is held open by another program, or may not be read";
-      break;
-    case report::Unreadable::kMissing:
-      why = "there is no such file";
-      break;
-  }
-  message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " + why;
+  message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) +
+            "\": " + report::FailureReason();
   return std::nullopt;
 }
 
@@ -76,7 +65,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
       report::TextFromFileName(template_name), std::move(templ), report::TextFromFileName(fixed_name));
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
-                "\": its folder is missing, or the file is read-only or held open by another program");
+                "\": " + report::FailureReason());
   }
   Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
@@ -86,23 +75,27 @@ int Run(const std::vector<std::string>& arguments) {
   bool json = false;
   bool fix = false;
   std::vector<std::string> names;
+  bool options_end = false;
   for (const std::string& argument : arguments) {
-    if (argument == "--help" || argument == "-h") {
+    // After "--" every argument is a name; "-" is a name, of a file called "-".
+    if (options_end || argument == "-" ||
+        !(argument.starts_with("-") || report::platform::IsSystemHelpSwitch(argument))) {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      options_end = true;
+    } else if (argument == "--help" || argument == "-h" || argument == "-?" ||
+               report::platform::IsSystemHelpSwitch(argument)) {
       Print(stdout, kUsage);
       return kNothingToFix;
-    }
-    if (argument == "--version") {  // VORREL_VERSION: the project's version, given by the build
+    } else if (argument == "--version") {  // VORREL_VERSION: the project's version, given by the build
       Print(stdout, "vorrel-check " VORREL_VERSION "\n");
       return kNothingToFix;
-    }
-    if (argument == "--json") {
+    } else if (argument == "--json") {
       json = true;
     } else if (argument == "--fix") {
       fix = true;
-    } else if (argument.starts_with("-")) {
-      return Fail("unknown option \"" + argument + "\"; see vorrel-check --help");
     } else {
-      names.push_back(argument);
+      return Fail("unknown option \"" + argument + "\"; see vorrel-check --help");
     }
   }
   if (fix && names.size() != 2) {
@@ -132,8 +125,9 @@ int Run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   try {
-    // One more than the most that is of use, so that too many can be told apart.
-    return Run(report::platform::ProgramArguments(argc, argv, 5));
+    // One more than the most that is of use ("--fix --json -- TEMPLATE FIXED"), so that too
+    // many can be told apart.
+    return Run(report::platform::ProgramArguments(argc, argv, 6));
   } catch (const std::exception& failure) {
     return Fail(std::string("stopped: ") + failure.what());
   }

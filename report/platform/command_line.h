@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace report::platform {
@@ -13,5 +14,9 @@ namespace report::platform {
 // an unpaired surrogate, becomes empty text and so names no file); elsewhere they are argv as
 // given. At most `most` of them: vorrel uses three and looks at nothing after them.
 std::vector<std::string> ProgramArguments(int argc, char** argv, size_t most = 3);
+
+// True for the help switch of the system's own programs where it is not also a name: "/?" on
+// Windows (where "?" may stand in no file name); elsewhere nothing, since "/?" names a file.
+bool IsSystemHelpSwitch(std::string_view argument);
 
 }  // namespace report::platform

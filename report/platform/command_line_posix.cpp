@@ -11,4 +11,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv, size_t most) {
   return arguments;
 }
 
+bool IsSystemHelpSwitch(std::string_view) { return false; }
+
 }  // namespace report::platform

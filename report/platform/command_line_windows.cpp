@@ -20,4 +20,6 @@ std::vector<std::string> ProgramArguments(int, char**, size_t most) {
   return arguments;
 }
 
+bool IsSystemHelpSwitch(std::string_view argument) { return argument == "/?"; }
+
 }  // namespace report::platform

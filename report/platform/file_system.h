@@ -29,6 +29,37 @@ std::string NameFromText(std::string_view text);
 // code page 1252); elsewhere unchanged.
 std::string TextFromName(std::string_view name);
 
+// Why the seam's last failed call failed: what it refused on its own, or the system's error.
+// Each call that fails replaces the last one's; vorrel works on one thread.
+enum class Refusal {
+  kNone,          // nothing has failed, or the reason is not known
+  kSystem,        // the system refused: Failure::error says why
+  kName,          // an empty name, or one holding a NUL byte
+  kWildcard,      // a name holding "*" or "?"
+  kFolder,        // a folder, where a file is wanted
+  kNotRegular,    // a device, a pipe or a socket
+  kDanglingLink,  // a symbolic link whose file is missing
+  kForeignLink,   // a link that the rule for sticky world-writable folders does not follow
+  kReparsePoint,  // Windows: a report name that is a link or another reparse point
+  kReadOnly,      // a file whose mode grants no write, or that has the read-only attribute
+  kHeld,          // a file that another program holds (a lock, or a share mode)
+  kTaken,         // the name held another file at the last step than at the first
+  kChanged,       // a file that ended before its size while it was read
+  kTooLarge,      // more than the most one text may hold
+  kNoMemory,      // memory ran out
+};
+struct Failure {
+  Refusal refusal = Refusal::kNone;
+  int error = 0;  // with kSystem: errno natively, a Windows error code on Windows
+};
+// NoteFailure(Refusal::kHeld) and then LastFailure().refusal is Refusal::kHeld.
+void NoteFailure(Refusal refusal, int error = 0);
+Failure LastFailure();
+
+// The system's own words for an error, as text for showing (the code page's on Windows):
+// SystemMessage(ENOENT) is "No such file or directory" natively.
+std::string SystemMessage(int error);
+
 // True when the file system has an entry of that name and it is not a folder.
 bool HasFileEntry(std::string_view name);
 // True when the name's attributes can be read and mark a folder.
@@ -86,11 +117,20 @@ class File {
 // or a socket, not a read-only file (on every build and for every user: a file whose mode grants
 // no write bit natively, the read-only attribute on Windows), and not one that another opener
 // holds. The old file is held exclusively from the constructor on, for as long as the system
-// allows. A symbolic link is followed to the file it names, which is replaced in its own folder,
-// and the link stays a link; natively a dangling link is refused, and so is a link that the
-// kernel's rule for sticky world-writable folders would not let us follow (in /tmp, a link that
-// belongs neither to us nor to the folder's owner). A hard link is broken: the other names keep
-// the old bytes.
+// allows. Natively a symbolic link, in a folder part of the name or as its last part, is followed
+// only where the kernel's rule for sticky world-writable folders would follow it (in /tmp, a link
+// that belongs to us or to the folder's owner), part by part from the folder opened before it;
+// the file it names is replaced in its own folder and the link stays a link; a dangling link is
+// refused. On Windows a name that is a link or another reparse point is refused. A hard link is
+// broken: the other names keep the old bytes.
+//
+// The last step replaces only what was there at the start: a new file never takes the place of
+// one that appeared meanwhile (RENAME_NOREPLACE natively, a move without replace on Windows;
+// where the file system refuses that flag, a look just before the rename), and an old file is
+// replaced only while its name still holds it (a look just before the rename). Such a look
+// leaves an instant in which a file put there is replaced: no call compares and renames at once.
+// Natively the temporary is made, renamed, removed and synced through the folder as it was
+// opened at the start, so a folder renamed meanwhile gets the new file or nothing.
 //
 // The replaced file keeps what it can of the old one. Natively the temporary is private (0600)
 // from its first byte and gets, just before it takes the old file's place, the old mode without
@@ -99,10 +139,14 @@ class File {
 // allows and becomes its owner. On Windows it is created with the old file's attributes and,
 // where they differ from what the folder gives a new file, the old file's own access rules.
 //
-// Leftovers: while the temporary exists, SIGTERM, SIGINT and SIGHUP remove it and then end the
-// run as the signal would. A run killed outright leaves it; the next replacement in that folder
-// removes temporaries of this naming pattern that no live run holds and that have not changed
-// for a minute. Where the file system has no locks none is removed.
+// Leftovers: while the temporary exists, SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGXCPU remove it
+// and then end the run as the signal would, and SIGXFSZ is ignored so that a write past the file
+// size limit fails as on a full disk; on Windows a console's Ctrl+C, Ctrl+Break or close removes
+// it and ends the run with STATUS_CONTROL_C_EXIT. A run killed outright leaves it; the next
+// replacement in that folder removes temporaries of this naming pattern that no live run holds,
+// that this run did not read as an input and that have not changed for a minute: only a regular
+// file found under that name in that folder, never through a link. Where the file system has no
+// locks none is removed. Where it keeps no modes or owners (FAT), the run goes on without them.
 //
 // Running out of memory never leaves the temporary behind: every name the system is handed is
 // made before the temporary is created, and nothing after that allocates.

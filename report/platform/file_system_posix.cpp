@@ -1,17 +1,22 @@
-// POSIX: the file system through open/flock/rename; names are used as the bytes given.
+// POSIX: the file system through openat/flock/renameat2, from folders opened part by part; names are the bytes given.
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <compare>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "report/platform/fault_hooks.h"
@@ -29,20 +34,41 @@ constexpr time_t kStaleSeconds = 60;
 constexpr std::string_view kTemporaryPrefix = ".";
 // A large file is written in pieces this big, each handed to the disk as soon as it is written.
 constexpr size_t kWriteBackPiece = 8 << 20;
+// File systems that keep no owners or modes: chmod answers EPERM there, as it would for a file
+// of someone else's.
+constexpr unsigned long kMsdosMagic = 0x4d44;      // FAT, as the kernel's vfat mounts it
+constexpr unsigned long kExfatMagic = 0x2011BAB0;  // exFAT
+#if defined(O_PATH)
+// Walking through a folder needs only its search permission, not the right to list it.
+constexpr int kWalkFlags = O_PATH;
+#else
+constexpr int kWalkFlags = O_RDONLY;
+#endif
 
 // A name with an embedded NUL would open a shorter name than the one given.
 bool Usable(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
 
 int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 
+bool Refuse(Refusal refusal) {
+  NoteFailure(refusal);
+  return false;
+}
+
+// Notes errno as the reason.
+bool SystemFailed() {
+  NoteFailure(Refusal::kSystem, errno);
+  return false;
+}
+
 // Every call that the fault tests count goes through one of these. O_NONBLOCK keeps a named
 // pipe that slips in between a check and the open from hanging us.
-int Open(const char* name, int flags, mode_t mode = 0) {
+int Open(int folder, const char* name, int flags, mode_t mode = 0) {
   if (const int error = InjectedFailure(FileCall::kOpen)) {
     errno = error;
     return -1;
   }
-  return open(name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  return openat(folder, name, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
 }
 
 int Lock(int fd, int how) {
@@ -87,29 +113,42 @@ int CloseDescriptor(int fd) {
   return close(fd);
 }
 
-int Rename(const char* from, const char* to) {
+// Within one folder; with RENAME_NOREPLACE in flags it never takes the place of a file.
+int Rename(int folder, const char* from, const char* to, unsigned flags) {
   if (const int error = InjectedFailure(FileCall::kRename)) {
     errno = error;
     return -1;
   }
-  return rename(from, to);
+  return renameat2(folder, from, folder, to, flags);
 }
 
-int Unlink(const char* name) {
+int Unlink(int folder, const char* name) {
   if (const int error = InjectedFailure(FileCall::kUnlink)) {
     errno = error;
     return -1;
   }
-  return unlink(name);
+  return unlinkat(folder, name, 0);
 }
 
-DIR* OpenFolder(const char* name) {
-  if (const int error = InjectedFailure(FileCall::kOpen)) {
-    errno = error;
-    return nullptr;
+// A descriptor closed when dropped; what close says changes nothing where this is used.
+class Owned {
+ public:
+  explicit Owned(int fd = -1) : fd_(fd) {}
+  Owned(Owned&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Owned& operator=(Owned&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
   }
-  return opendir(name);
-}
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // Closes a folder listing on every way out; what closedir says changes nothing.
 struct CloseFolder {
@@ -118,56 +157,122 @@ struct CloseFolder {
 
 enum class LockResult { kTaken, kUnsupported, kRefused };
 
-// A file system without locks (ENOLCK, EOPNOTSUPP) is used without them.
+// A file system without locks (ENOLCK, EOPNOTSUPP, ENOSYS) is used without them.
 LockResult TakeLock(int fd, int how) {
   if (Lock(fd, how) == 0) return LockResult::kTaken;
-  return errno == ENOLCK || errno == EOPNOTSUPP ? LockResult::kUnsupported : LockResult::kRefused;
+  return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS ? LockResult::kUnsupported : LockResult::kRefused;
 }
 
-bool IsRegular(const std::string& name) {
-  struct stat info;
-  return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// Notes why a lock was refused: another holder, or the system's own error.
+bool LockRefused() {
+  if (errno == EWOULDBLOCK) return Refuse(Refusal::kHeld);
+  return SystemFailed();
 }
 
-// The folder part of a name up to and including its last "/"; empty for the current folder.
-std::string FolderOf(const std::string& name) {
-  const size_t cut = name.rfind('/');
-  return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+// True for a regular file; otherwise notes what it is.
+bool IsRegular(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return true;
+  return Refuse(S_ISDIR(info.st_mode) ? Refusal::kFolder : Refusal::kNotRegular);
 }
 
-const char* FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What the run holds as its inputs: a file read by this run is never removed as a leftover,
+// whatever its name. The change time tells a file from a later one that got the same inode
+// number after the first was deleted.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  time_t changed;
+  long changed_ns;
+  auto operator<=>(const Identity&) const = default;
+};
+// A set: a file read again and again (one picture on many lines) is kept once.
+std::set<Identity> inputs;
+
+Identity IdentityOf(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+}
+
+bool IsInput(const struct stat& info) { return inputs.contains(IdentityOf(info)); }
 
 // The kernel's rule for links in a sticky world-writable folder such as /tmp: it follows one
 // only for the link's owner or when the link belongs to the folder's owner.
-bool MayFollow(const std::string& link, const struct stat& link_info) {
-  struct stat folder;
-  if (stat(FolderToOpen(FolderOf(link)), &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return !shared || link_info.st_uid == geteuid() || link_info.st_uid == folder.st_uid;
+bool MayFollow(int folder, const struct stat& link_info) {
+  struct stat info;
+  if (fstat(folder, &info) != 0) return false;
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || link_info.st_uid == geteuid() || link_info.st_uid == info.st_uid;
 }
 
-// The file that writing name reaches, its links followed one by one. False for a dangling
-// link, a loop and a link that MayFollow refuses; a name that does not exist is itself.
-bool FollowLinks(std::string name, std::string& target) {
-  for (int hop = 0; hop <= kMostLinks; ++hop) {
-    struct stat info;
-    if (lstat(name.c_str(), &info) != 0) {
-      if (errno != ENOENT || hop > 0) return false;
-      target = std::move(name);
-      return true;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      target = std::move(name);
-      return true;
-    }
-    if (!MayFollow(name, info)) return false;
-    char link[PATH_MAX];
-    const ssize_t length = readlink(name.c_str(), link, sizeof link);
-    if (length <= 0 || static_cast<size_t>(length) == sizeof link) return false;
-    const std::string_view to(link, static_cast<size_t>(length));
-    name = to.front() == '/' ? std::string(to) : FolderOf(name) + std::string(to);
+// The parts of a name between its "/"s, pushed last part first, so that the next is at the back.
+void PushParts(std::string_view name, std::vector<std::string>& parts) {
+  std::vector<std::string> forward;
+  for (size_t begin = 0;;) {
+    const size_t cut = name.find('/', begin);
+    forward.emplace_back(name.substr(begin, cut == std::string_view::npos ? std::string_view::npos : cut - begin));
+    if (cut == std::string_view::npos) break;
+    begin = cut + 1;
   }
-  return false;
+  parts.insert(parts.end(), forward.rbegin(), forward.rend());
+}
+
+// The folder that holds the file a name reaches for writing, opened, and that file's name in
+// it. Every folder part is walked with O_NOFOLLOW: a link, in a folder part or the last part,
+// is followed only where the rule for sticky folders allows (MayFollow), and ".." after it
+// leads from where the link led, as the kernel resolves it. False, with the reason noted, for
+// a dangling link as the last part, a loop, a link the rule refuses and a name that ends in a
+// folder; a last part that does not exist is the file to make.
+bool FindPlace(const std::string& name, Owned& folder, std::string& leaf) {
+  std::vector<std::string> parts;
+  PushParts(name, parts);
+  Owned at(Open(AT_FDCWD, name.front() == '/' ? "/" : ".", kWalkFlags | O_DIRECTORY));
+  if (at.get() < 0) return SystemFailed();
+  bool through_last_link = false;  // the last part was a link: it must lead to a file
+  for (int links = 0; !parts.empty();) {
+    const std::string part = std::move(parts.back());
+    parts.pop_back();
+    const bool last = parts.empty();
+    if (part.empty() || part == "." || part == "..") {
+      if (last) return Refuse(Refusal::kFolder);
+      if (part != "..") continue;
+    }
+    struct stat info;
+    if (fstatat(at.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (!last || errno != ENOENT) return SystemFailed();
+      if (through_last_link) return Refuse(Refusal::kDanglingLink);
+      leaf = part;
+      folder = std::move(at);
+      return true;
+    }
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMostLinks) {
+        errno = ELOOP;
+        return SystemFailed();
+      }
+      if (!MayFollow(at.get(), info)) return Refuse(Refusal::kForeignLink);
+      char to[PATH_MAX];
+      const ssize_t length = readlinkat(at.get(), part.c_str(), to, sizeof to);
+      if (length < 0) return SystemFailed();
+      if (length == 0 || static_cast<size_t>(length) == sizeof to) return Refuse(Refusal::kDanglingLink);
+      if (last) through_last_link = true;
+      PushParts(std::string_view(to, static_cast<size_t>(length)), parts);
+      if (to[0] == '/') {
+        at = Owned(Open(AT_FDCWD, "/", kWalkFlags | O_DIRECTORY));
+        if (at.get() < 0) return SystemFailed();
+      }
+      continue;
+    }
+    if (last) {
+      leaf = part;
+      folder = std::move(at);
+      return true;
+    }
+    Owned next(Open(at.get(), part.c_str(), kWalkFlags | O_DIRECTORY | O_NOFOLLOW));
+    if (next.get() < 0) return SystemFailed();
+    at = std::move(next);
+  }
+  return Refuse(Refusal::kFolder);
 }
 
 // The mode a plain create gives a new file: 0666 less the umask, which can only be read by
@@ -178,45 +283,65 @@ mode_t PlainCreateMode() {
   return 0666 & ~mask;
 }
 
-// Removes a temporary that no live run holds (its lock can be taken) and that has not changed
-// for a minute. Where locks are unsupported nothing tells a live run's file from a dead one's.
-void RemoveIfStale(const std::string& name) {
+// Whether a refused chmod only says that the file system keeps no modes (a FAT through FUSE
+// answers ENOSYS; the kernel's vfat answers EPERM, which elsewhere means a file of someone
+// else's and so is still a refusal there).
+bool KeepsNoModes(int fd, int error) {
+  if (error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP) return true;
+  struct statfs system;
+  if (error != EPERM || fstatfs(fd, &system) != 0) return false;
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return type == kMsdosMagic || type == kExfatMagic;
+}
+
+// Removes a temporary in the folder that no live run holds (its lock can be taken), that this
+// run does not hold as an input and that has not changed for a minute. Where locks are
+// unsupported nothing tells a live run's file from a dead one's.
+void RemoveIfStale(int folder, const char* name) {
   struct stat info;
-  if (lstat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || time(nullptr) - info.st_mtime <= kStaleSeconds) {
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+      time(nullptr) - info.st_mtime <= kStaleSeconds || IsInput(info)) {
     return;
   }
-  const int fd = Open(name.c_str(), O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return;
+  const Owned fd(Open(folder, name, O_RDONLY | O_NOFOLLOW));
+  if (fd.get() < 0) return;
   struct stat held;
   // The name must still be the file looked at, and no run may hold it.
-  if (fstat(fd, &held) == 0 && held.st_dev == info.st_dev && held.st_ino == info.st_ino &&
-      TakeLock(fd, LOCK_EX) == LockResult::kTaken) {
-    Unlink(name.c_str());
+  if (fstat(fd.get(), &held) == 0 && SameFile(held, info) && TakeLock(fd.get(), LOCK_EX) == LockResult::kTaken) {
+    Unlink(folder, name);
   }
-  CloseDescriptor(fd);
 }
 
-void RemoveStaleTemporaries(const std::string& folder) {
+void RemoveStaleTemporaries(int folder) {
   std::vector<std::string> stale;
   {
-    const std::unique_ptr<DIR, CloseFolder> listing(OpenFolder(FolderToOpen(folder)));
-    if (!listing) return;
+    const int listed = Open(folder, ".", O_RDONLY | O_DIRECTORY);
+    if (listed < 0) return;
+    const std::unique_ptr<DIR, CloseFolder> listing(fdopendir(listed));
+    if (!listing) {
+      CloseDescriptor(listed);
+      return;
+    }
     // Collected first: the listing is not changed while it is read.
     while (const dirent* entry = readdir(listing.get())) {
-      if (IsTemporaryName(kTemporaryPrefix, entry->d_name)) stale.push_back(folder + entry->d_name);
+      if (IsTemporaryName(kTemporaryPrefix, entry->d_name)) stale.emplace_back(entry->d_name);
     }
   }
-  for (const std::string& name : stale) RemoveIfStale(name);
+  for (const std::string& name : stale) RemoveIfStale(folder, name.c_str());
 }
 
-// The temporary that a signal ending the run removes; set only while it exists. One at a time:
-// vorrel replaces one file at a time on one thread.
+// The temporary that a signal ending the run removes, by its name in its folder; set only
+// while it exists. One at a time: vorrel replaces one file at a time on one thread.
+volatile int pending_folder = -1;
 const char* volatile pending_temporary = nullptr;
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// SIGXCPU comes at the soft CPU limit, with the hard one's SIGKILL soon after: the handler does
+// one unlink and nothing else.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU};
 struct sigaction saved_actions[std::size(kEndingSignals)];
+struct sigaction saved_file_size_action;
 
 void RemoveAndEnd(int signal) {
-  if (const char* name = pending_temporary) unlink(name);
+  if (const char* name = pending_temporary) unlinkat(pending_folder, name, 0);
   struct sigaction plain = {};
   plain.sa_handler = SIG_DFL;
   sigaction(signal, &plain, nullptr);
@@ -224,7 +349,8 @@ void RemoveAndEnd(int signal) {
   raise(signal);
 }
 
-void RemoveOnSignals(const char* temporary) {
+void RemoveOnSignals(int folder, const char* temporary) {
+  pending_folder = folder;
   pending_temporary = temporary;
   struct sigaction remove = {};
   remove.sa_handler = RemoveAndEnd;
@@ -235,11 +361,18 @@ void RemoveOnSignals(const char* temporary) {
     // A signal that the caller has us ignore (nohup) does not end the run, so it stays ignored.
     if (saved_actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &remove, nullptr);
   }
+  // Past the file size limit (ulimit -f) a write then fails as on a full disk, and the run
+  // removes its temporary on its normal path instead of dying with it in place.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved_file_size_action);
 }
 
 void KeepOnSignals() {
   for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  sigaction(SIGXFSZ, &saved_file_size_action, nullptr);
   pending_temporary = nullptr;
+  pending_folder = -1;
 }
 
 }  // namespace
@@ -264,21 +397,40 @@ bool IsFolder(std::string_view name) {
   return Usable(path) && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string SystemMessage(int error) { return std::strerror(error); }
+
 File File::OpenForReading(std::string_view name) {
+  NoteFailure(Refusal::kNone);
   const std::string path(name);
+  if (!Usable(path)) {
+    Refuse(Refusal::kName);
+    return {};
+  }
   // Looked at before it is opened: opening a device can set it going.
-  if (!Usable(path) || !IsRegular(path)) return {};
-  const int fd = Open(path.c_str(), O_RDONLY);
-  if (fd < 0) return {};
-  File file(fd);
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || TakeLock(fd, LOCK_SH) == LockResult::kRefused) return {};
+  if (stat(path.c_str(), &info) != 0) {
+    SystemFailed();
+    return {};
+  }
+  if (!IsRegular(info)) return {};
+  const int fd = Open(AT_FDCWD, path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    SystemFailed();
+    return {};
+  }
+  File file(fd);
+  if (fstat(fd, &info) != 0 || !IsRegular(info)) return {};
+  if (TakeLock(fd, LOCK_SH) == LockResult::kRefused) {
+    LockRefused();
+    return {};
+  }
+  inputs.insert(IdentityOf(info));
   return file;
 }
 
 bool File::Size(uint64_t& size) {
   struct stat info;
-  if (fstat(Descriptor(handle_), &info) != 0 || info.st_size < 0) return false;
+  if (fstat(Descriptor(handle_), &info) != 0 || info.st_size < 0) return SystemFailed();
   size = static_cast<uint64_t>(info.st_size);
   return true;
 }
@@ -288,7 +440,8 @@ bool File::Read(char* buffer, size_t count) {
   while (count > 0) {
     const ssize_t n = ReadSome(Descriptor(handle_), buffer, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return SystemFailed();
+    if (n == 0) return Refuse(Refusal::kChanged);
     buffer += n;
     count -= static_cast<size_t>(n);
   }
@@ -300,7 +453,11 @@ bool File::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kWriteBackPiece));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return SystemFailed();
+    if (n == 0) {
+      errno = ENOSPC;
+      return SystemFailed();
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
 #if defined(__linux__)
     // The disk starts on what is written while the rest is still being written, so that the
@@ -311,75 +468,98 @@ bool File::Write(std::string_view bytes) {
   return true;
 }
 
-bool File::Flush() { return Sync(Descriptor(handle_)) == 0; }
+bool File::Flush() { return Sync(Descriptor(handle_)) == 0 || SystemFailed(); }
 
 bool File::Close() {
   if (handle_ == kClosed) return true;
   const int fd = Descriptor(handle_);
   handle_ = kClosed;
-  return CloseDescriptor(fd) == 0;
+  return CloseDescriptor(fd) == 0 || SystemFailed();
 }
 
 struct Replacement::State {
-  std::string target;  // links followed
-  std::string folder;  // the target's, "" for the current one
-  std::string temp;
+  // The folder as it was when the run began: whatever happens to its name meanwhile, the
+  // temporary is made, renamed, removed and synced there.
+  Owned folder;
+  std::string leaf;       // the target's name in it, links followed
+  std::string temp;       // the temporary's name in it
   bool replaces = false;  // an old file is held
+  struct stat old = {};   // the old file as it was held
   mode_t mode = 0;
-  uid_t owner = 0;
-  gid_t group = 0;
 };
 
 Replacement::Replacement(std::string_view target) : state_(std::make_unique<State>()) {
+  NoteFailure(Refusal::kNone);
   State& state = *state_;
   const std::string name(target);
-  if (!Usable(name) || !FollowLinks(name, state.target)) return;
-  state.folder = FolderOf(state.target);
+  if (!Usable(name)) {
+    Refuse(Refusal::kName);
+    return;
+  }
+  if (!FindPlace(name, state.folder, state.leaf)) return;
+  const int folder = state.folder.get();
 
   struct stat old;
-  if (lstat(state.target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0) return;
-    const int fd = Open(state.target.c_str(), O_RDWR | O_NOFOLLOW);
-    if (fd < 0) return;
+  if (fstatat(folder, state.leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!IsRegular(old)) return;
+    if ((old.st_mode & 0222) == 0) {
+      Refuse(Refusal::kReadOnly);
+      return;
+    }
+    const int fd = Open(folder, state.leaf.c_str(), O_RDWR | O_NOFOLLOW);
+    if (fd < 0) {
+      SystemFailed();
+      return;
+    }
     held_ = File(fd);
     struct stat held;
-    if (fstat(fd, &held) != 0 || held.st_dev != old.st_dev || held.st_ino != old.st_ino) return;
-    if (TakeLock(fd, LOCK_EX) == LockResult::kRefused) return;
+    if (fstat(fd, &held) != 0 || !SameFile(held, old)) {
+      Refuse(Refusal::kTaken);
+      return;
+    }
+    if (TakeLock(fd, LOCK_EX) == LockResult::kRefused) {
+      LockRefused();
+      return;
+    }
     state.replaces = true;
+    state.old = held;
     state.mode = old.st_mode & 0777;
-    state.owner = old.st_uid;
-    state.group = old.st_gid;
   } else if (errno == ENOENT) {
     state.mode = PlainCreateMode();
   } else {
+    SystemFailed();
     return;
   }
 
-  RemoveStaleTemporaries(state.folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = state.folder + TemporaryName(kTemporaryPrefix, static_cast<uint64_t>(getpid()), attempt);
-    const int fd = Open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+  RemoveStaleTemporaries(folder);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    std::string candidate = TemporaryName(kTemporaryPrefix, static_cast<uint64_t>(getpid()), attempt);
+    const int fd = Open(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
+      SystemFailed();
       return;
     }
     // From here on nothing allocates.
     state.temp = std::move(candidate);
     file_ = File(fd);
     if (TakeLock(fd, LOCK_EX) == LockResult::kRefused) {
+      LockRefused();
       file_.Close();
-      Unlink(state.temp.c_str());
+      Unlink(folder, state.temp.c_str());
       state.temp.clear();
       return;
     }
-    RemoveOnSignals(state.temp.c_str());
+    RemoveOnSignals(folder, state.temp.c_str());
     return;
   }
+  errno = EEXIST;
+  SystemFailed();
 }
 
 Replacement::~Replacement() {
   file_.Close();
-  if (!committed_ && !state_->temp.empty()) Unlink(state_->temp.c_str());
+  if (!committed_ && !state_->temp.empty()) Unlink(state_->folder.get(), state_->temp.c_str());
   if (!state_->temp.empty()) KeepOnSignals();
 }
 
@@ -391,24 +571,49 @@ bool Replacement::Commit() {
     // Only root may give a file away; anyone may keep a group they belong to. Where the system
     // refuses, the file keeps our own.
     const bool root = geteuid() == 0;
-    (void)!fchown(fd, root ? state.owner : static_cast<uid_t>(-1), state.group);
+    (void)!fchown(fd, root ? state.old.st_uid : static_cast<uid_t>(-1), state.old.st_gid);
   }
   // After the owner: a change of owner clears set-id bits, and none are given here anyway.
-  if (fchmod(fd, state.mode) != 0 || !file_.Flush()) return false;
-  // rename() looks at neither locks nor open files: both files stay held until the new one
-  // has taken the old one's place.
-  committed_ = Rename(state.temp.c_str(), state.target.c_str()) == 0;
-  if (committed_) {
-    KeepOnSignals();
-    state.temp.clear();
-    // The new entry on the disk too. A folder that cannot be synced is no reason to call the
-    // replacement failed: the new bytes are in place.
-    const int folder = Open(FolderToOpen(state.folder), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-      Sync(folder);
-      CloseDescriptor(folder);
+  if (fchmod(fd, state.mode) != 0) {
+    const int error = errno;
+    if (!KeepsNoModes(fd, error)) {
+      NoteFailure(Refusal::kSystem, error);
+      return false;
     }
   }
+  if (!file_.Flush()) return false;
+  // rename() looks at neither locks nor open files: both files stay held until the new one has
+  // taken the old one's place. The name must still hold what it held at the start. For an old
+  // file no call compares and renames in one step, so this check leaves an instant in which
+  // another file put in its place is replaced. For a new one RENAME_NOREPLACE refuses any file
+  // that appeared meanwhile; where the file system does not take that flag (FUSE answers
+  // EINVAL), the same check stands in, with the same instant.
+  const int folder = state.folder.get();
+  const char* temp = state.temp.c_str();
+  const char* leaf = state.leaf.c_str();
+  struct stat now;
+  const bool present = fstatat(folder, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0;
+  if (state.replaces) {
+    if (!present || !SameFile(now, state.old)) return Refuse(Refusal::kTaken);
+    committed_ = Rename(folder, temp, leaf, 0) == 0;
+  } else {
+    if (present) return Refuse(Refusal::kTaken);
+    committed_ = Rename(folder, temp, leaf, RENAME_NOREPLACE) == 0;
+    if (!committed_ && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+      if (fstatat(folder, leaf, &now, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return Refuse(Refusal::kTaken);
+      committed_ = Rename(folder, temp, leaf, 0) == 0;
+    }
+  }
+  if (!committed_) {
+    if (errno == EEXIST) return Refuse(Refusal::kTaken);
+    return SystemFailed();
+  }
+  KeepOnSignals();
+  state.temp.clear();
+  // The new entry on the disk too. A folder that cannot be synced is no reason to call the
+  // replacement failed: the new bytes are in place.
+  const Owned synced(Open(folder, ".", O_RDONLY | O_DIRECTORY));
+  if (synced.get() >= 0) Sync(synced.get());
   file_.Close();
   held_.Close();
   return committed_;

@@ -3,7 +3,11 @@
 // After windows.h, which it needs.
 #include <aclapi.h>
 
+#include <compare>
 #include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "report/platform/fault_hooks.h"
@@ -46,6 +50,20 @@ std::wstring WideName(std::string_view name) {
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t Held(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
+
+bool Refuse(Refusal refusal) {
+  NoteFailure(refusal);
+  return false;
+}
+
+// Notes GetLastError() as the reason; a file that another opener's share mode keeps from us is
+// held, as a lock holds it natively.
+bool SystemFailed() {
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return Refuse(Refusal::kHeld);
+  NoteFailure(Refusal::kSystem, static_cast<int>(error));
+  return false;
+}
 
 // Every call that the fault tests count goes through one of these.
 bool Injected(FileCall call) {
@@ -93,9 +111,10 @@ bool CloseFile(HANDLE file) {
   return CloseHandle(file) != 0;
 }
 
-bool Move(const std::wstring& from, const std::wstring& to) {
+// Without replace, the move never takes the place of a file.
+bool Move(const std::wstring& from, const std::wstring& to, bool replace) {
   if (Injected(FileCall::kRename)) return false;
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(from.c_str(), to.c_str(), (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 bool Delete(const std::wstring& name) { return !Injected(FileCall::kUnlink) && DeleteFileW(name.c_str()) != 0; }
@@ -119,18 +138,53 @@ std::wstring FolderOf(const std::wstring& name) {
   return cut == std::wstring::npos ? std::wstring() : name.substr(0, cut + 1);
 }
 
-// The name of the file an open handle reaches, links followed; the name it was opened by when
-// the system cannot tell.
-std::wstring FinalName(HANDLE file, const std::wstring& name) {
+// The name of the file an open handle reaches, links followed (with the "\\?\" prefix); empty
+// when the system cannot tell.
+std::wstring FinalName(HANDLE file) {
   std::wstring final(MAX_PATH, L'\0');
   DWORD length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
   if (length >= final.size()) {
     final.resize(length);
     length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
   }
-  if (length == 0 || length >= final.size()) return name;
+  if (length == 0 || length >= final.size()) return {};
   final.resize(length);
   return final;
+}
+
+// What tells one file from another: its volume, its index there, and when it was made (an
+// index can be given again once its file is gone).
+struct Identity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  uint64_t made = 0;
+  auto operator<=>(const Identity&) const = default;
+};
+
+bool IdentityOf(HANDLE file, Identity& identity, DWORD* attributes = nullptr) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+              uint64_t{info.ftCreationTime.dwHighDateTime} << 32 | info.ftCreationTime.dwLowDateTime};
+  if (attributes != nullptr) *attributes = info.dwFileAttributes;
+  return true;
+}
+
+// The files this run read as its inputs: none is ever removed as a leftover, whatever its name.
+// A set: a file read again and again (one picture on many lines) is kept once.
+std::set<Identity> inputs;
+
+bool IsInput(const Identity& identity) { return inputs.contains(identity); }
+
+// The identity of the file that a name holds now, without taking a hold on it.
+bool IdentityOfName(const std::wstring& name, Identity& identity) {
+  const HANDLE file = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = IdentityOf(file, identity);
+  CloseHandle(file);
+  return known;
 }
 
 // A security descriptor that the system allocated, freed with it.
@@ -177,28 +231,98 @@ struct CloseSearch {
   void operator()(HANDLE search) const { FindClose(search); }
 };
 
+// The final name of a folder's entry, as FinalName gives it for the entry's own open handle;
+// empty when the folder's final name is not known.
+std::wstring FinalEntryName(const std::wstring& folder, const wchar_t* entry) {
+  const HANDLE opened = CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return {};
+  std::wstring name = FinalName(opened);
+  CloseHandle(opened);
+  if (name.empty()) return {};
+  if (name.back() != L'\\') name += L'\\';
+  return name + entry;
+}
+
 // Removes temporaries of our naming pattern that no live run holds (an open with no sharing
-// succeeds) and that have not changed for a minute.
+// succeeds), that have not changed for a minute and that this run did not read. Only a regular
+// file that the open reached under the very name it matched, in this folder, goes: a link
+// named like a temporary is never followed to a file elsewhere, even where the system opens
+// the link's target for a request not to follow it.
 void RemoveStaleTemporaries(const std::wstring& folder) {
-  std::vector<std::wstring> stale;
+  std::vector<std::pair<std::wstring, std::wstring>> stale;  // the name to open, the final name it must reach
   {
     WIN32_FIND_DATAW found;
     const HANDLE first = FindFirst(folder + L"*", found);
     if (first == INVALID_HANDLE_VALUE) return;
     const std::unique_ptr<void, CloseSearch> search(first);
     do {
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsStale(found.ftLastWriteTime) &&
-          IsTemporaryName(kTemporaryPrefix, Utf8FromWide(found.cFileName))) {
-        stale.push_back(folder + found.cFileName);
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+          IsStale(found.ftLastWriteTime) && IsTemporaryName(kTemporaryPrefix, Utf8FromWide(found.cFileName))) {
+        std::wstring final = FinalEntryName(folder, found.cFileName);
+        if (!final.empty()) stale.emplace_back(folder + found.cFileName, std::move(final));
       }
     } while (FindNextFileW(search.get(), &found));
   }
-  for (const std::wstring& name : stale) {
-    const HANDLE file = Open(name, DELETE, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  for (const auto& [name, final] : stale) {
+    const HANDLE file = Open(name, DELETE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (file == INVALID_HANDLE_VALUE) continue;
-    DeleteOnClose(file);
+    Identity identity;
+    DWORD attributes = 0;
+    const std::wstring reached = FinalName(file);
+    if (IdentityOf(file, identity, &attributes) && !IsInput(identity) &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 && !reached.empty() &&
+        CompareStringOrdinal(reached.c_str(), -1, final.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      DeleteOnClose(file);
+    }
     CloseFile(file);
   }
+}
+
+// The temporary that a console's Ctrl+C, Ctrl+Break or close removes: by its open handle while
+// the run writes it, by its name between the close and the move. The handler runs on a thread
+// of its own, so the two change only under the lock.
+CRITICAL_SECTION pending_lock;
+HANDLE pending_handle = INVALID_HANDLE_VALUE;
+const wchar_t* pending_name = nullptr;
+// What a console program stopped by Ctrl+C ends with (STATUS_CONTROL_C_EXIT).
+constexpr UINT kStoppedExitCode = 0xC000013A;
+
+BOOL WINAPI RemoveAndStop(DWORD) {
+  EnterCriticalSection(&pending_lock);
+  if (pending_handle != INVALID_HANDLE_VALUE) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(pending_handle, FileDispositionInfo, &disposition, sizeof disposition);
+  } else if (pending_name != nullptr) {
+    DeleteFileW(pending_name);
+  }
+  // Ends the run with the lock held, so that the main thread changes nothing meanwhile. Not
+  // ExitProcess: that runs the exit handlers, which may wait for a lock the stopped main
+  // thread holds (the heap's). The system closes the handles, and the marked file goes.
+  TerminateProcess(GetCurrentProcess(), kStoppedExitCode);
+  return TRUE;
+}
+
+void SetPending(HANDLE handle, const wchar_t* name) {
+  static const bool ready = [] {
+    InitializeCriticalSection(&pending_lock);
+    return true;
+  }();
+  (void)ready;
+  EnterCriticalSection(&pending_lock);
+  pending_handle = handle;
+  pending_name = name;
+  LeaveCriticalSection(&pending_lock);
+}
+
+void RemoveOnStop(HANDLE handle, const wchar_t* name) {
+  SetPending(handle, name);
+  SetConsoleCtrlHandler(RemoveAndStop, TRUE);
+}
+
+void KeepOnStop() {
+  SetConsoleCtrlHandler(RemoveAndStop, FALSE);
+  SetPending(INVALID_HANDLE_VALUE, nullptr);
 }
 
 }  // namespace
@@ -236,22 +360,55 @@ bool IsFolder(std::string_view name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::string SystemMessage(int error) {
+  wchar_t* text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const std::unique_ptr<void, LocalMemory> owned(text);
+  std::wstring_view message(text != nullptr ? text : L"", length);
+  // The system ends its words with a full stop and a line break; the message around them goes on.
+  while (!message.empty() &&
+         (message.back() == L'\r' || message.back() == L'\n' || message.back() == L'.' || message.back() == L' ')) {
+    message.remove_suffix(1);
+  }
+  if (message.empty()) return "error " + std::to_string(static_cast<DWORD>(error));
+  return CodePageFromWide(message);
+}
+
 File File::OpenForReading(std::string_view name) {
+  NoteFailure(Refusal::kNone);
   const std::wstring wide = WideName(name);
-  if (wide.empty()) return {};
+  if (wide.empty()) {
+    Refuse(Refusal::kName);
+    return {};
+  }
   QuietErrors quiet;
-  // A folder does not open this way; a device or a pipe opens and is let go at once.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    Refuse(Refusal::kFolder);
+    return {};
+  }
+  // A device or a pipe opens and is let go at once.
   const HANDLE handle = Open(wide, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+  if (handle == INVALID_HANDLE_VALUE) {
+    SystemFailed();
+    return {};
+  }
   File file(Held(handle));
-  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
+  Identity identity;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !IdentityOf(handle, identity)) {
+    Refuse(Refusal::kNotRegular);
+    return {};
+  }
+  inputs.insert(identity);
   return file;
 }
 
 bool File::Size(uint64_t& size) {
   QuietErrors quiet;
   LARGE_INTEGER length;
-  if (!GetFileSizeEx(Handle(handle_), &length) || length.QuadPart < 0) return false;
+  if (!GetFileSizeEx(Handle(handle_), &length) || length.QuadPart < 0) return SystemFailed();
   size = static_cast<uint64_t>(length.QuadPart);
   return true;
 }
@@ -261,7 +418,8 @@ bool File::Read(char* buffer, size_t count) {
   while (count > 0) {
     const DWORD chunk = count > MAXDWORD ? MAXDWORD : static_cast<DWORD>(count);
     DWORD got = 0;
-    if (!ReadSome(Handle(handle_), buffer, chunk, got) || got == 0) return false;
+    if (!ReadSome(Handle(handle_), buffer, chunk, got)) return SystemFailed();
+    if (got == 0) return Refuse(Refusal::kChanged);
     buffer += got;
     count -= got;
   }
@@ -273,7 +431,11 @@ bool File::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > MAXDWORD ? MAXDWORD : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!WriteSome(Handle(handle_), bytes.data(), chunk, written) || written == 0) return false;
+    if (!WriteSome(Handle(handle_), bytes.data(), chunk, written)) return SystemFailed();
+    if (written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return SystemFailed();
+    }
     bytes.remove_prefix(written);
   }
   return true;
@@ -281,7 +443,7 @@ bool File::Write(std::string_view bytes) {
 
 bool File::Flush() {
   QuietErrors quiet;
-  return Sync(Handle(handle_));
+  return Sync(Handle(handle_)) || SystemFailed();
 }
 
 bool File::Close() {
@@ -289,7 +451,7 @@ bool File::Close() {
   const HANDLE handle = Handle(handle_);
   handle_ = kClosed;
   QuietErrors quiet;
-  return CloseFile(handle);
+  return CloseFile(handle) || SystemFailed();
 }
 
 struct Replacement::State {
@@ -298,71 +460,127 @@ struct Replacement::State {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   Descriptor security;   // the old file's, when there is one
   PACL rules = nullptr;  // inside security
+  bool replaces = false;
+  Identity old;  // the old file, when there is one
 };
 
 Replacement::Replacement(std::string_view target) : state_(std::make_unique<State>()) {
+  NoteFailure(Refusal::kNone);
   State& state = *state_;
   const std::wstring wide = WideName(target);
-  if (wide.empty()) return;
+  if (wide.empty()) {
+    Refuse(Refusal::kName);
+    return;
+  }
   QuietErrors quiet;
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      SystemFailed();
+      return;
+    }
     state.target = wide;
   } else {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      Refuse(Refusal::kFolder);
+      return;
+    }
+    // A link (or another reparse point) is not written through: Windows shows a dangling one as
+    // a file of its own, and replacing that would put a file where the link was.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      Refuse(Refusal::kReparsePoint);
+      return;
+    }
     // Windows refuses to write a read-only file, but not every implementation of its calls
     // does so for a privileged user; the attribute itself decides.
-    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      Refuse(Refusal::kReadOnly);
+      return;
+    }
     const HANDLE handle = Open(wide, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (handle == INVALID_HANDLE_VALUE) return;
+    if (handle == INVALID_HANDLE_VALUE) {
+      SystemFailed();
+      return;
+    }
     held_ = File(Held(handle));
     // A device name (CON, NUL, COM1) opens a device.
-    if (GetFileType(handle) != FILE_TYPE_DISK) return;
-    state.target = FinalName(handle, wide);
+    if (GetFileType(handle) != FILE_TYPE_DISK || !IdentityOf(handle, state.old)) {
+      Refuse(Refusal::kNotRegular);
+      return;
+    }
+    state.replaces = true;
+    state.target = FinalName(handle);
+    if (state.target.empty()) state.target = wide;
     if ((attributes & kKeptAttributes) != 0) state.attributes = attributes & kKeptAttributes;
     state.security = AccessRules(handle, state.rules);
   }
 
   const std::wstring folder = FolderOf(state.target);
   RemoveStaleTemporaries(folder);
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::wstring candidate = folder + WideFromUtf8(TemporaryName(kTemporaryPrefix, GetCurrentProcessId(), attempt));
-    const HANDLE handle = Open(candidate, GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, CREATE_NEW, state.attributes);
+    // DELETE: a console's Ctrl+C removes it through this handle (RemoveAndStop).
+    const HANDLE handle =
+        Open(candidate, GENERIC_READ | GENERIC_WRITE | WRITE_DAC | DELETE, 0, CREATE_NEW, state.attributes);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      SystemFailed();
       return;
     }
     // From here on nothing allocates.
     state.temp = std::move(candidate);
     file_ = File(Held(handle));
     if (!KeepAccessRules(handle, state.security, state.rules)) {
+      SystemFailed();
       file_.Close();
       Delete(state.temp);
       state.temp.clear();
+      return;
     }
+    RemoveOnStop(handle, state.temp.c_str());
     return;
   }
+  SetLastError(ERROR_FILE_EXISTS);
+  SystemFailed();
 }
 
 Replacement::~Replacement() {
+  if (!state_->temp.empty()) SetPending(INVALID_HANDLE_VALUE, state_->temp.c_str());
   file_.Close();
   if (!committed_ && !state_->temp.empty()) {
     QuietErrors quiet;
     Delete(state_->temp);
   }
+  if (!state_->temp.empty()) KeepOnStop();
 }
 
 bool Replacement::Commit() {
   if (!file_.is_open()) return false;
+  State& state = *state_;
   bool ok = file_.Flush();
+  // From the close to the move a stop removes the temporary by its name.
+  SetPending(INVALID_HANDLE_VALUE, state.temp.c_str());
   ok = file_.Close() && ok;
   // The move must delete the old target, which our own no-sharing handle would forbid.
   held_.Close();
   if (!ok) return false;
   QuietErrors quiet;
-  committed_ = Move(state_->temp, state_->target);
-  return committed_;
+  // The name must still hold what it held at the start. No call compares and moves in one
+  // step: another file put in the old one's place in the instant between this look and the
+  // move is replaced. A new report's move replaces nothing at all.
+  Identity now;
+  const bool present = IdentityOfName(state.target, now);
+  if (state.replaces ? !present || !(now == state.old) : present) return Refuse(Refusal::kTaken);
+  committed_ = Move(state.temp, state.target, state.replaces);
+  if (!committed_) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Refuse(Refusal::kTaken);
+    return SystemFailed();
+  }
+  KeepOnStop();
+  state.temp.clear();
+  return true;
 }
 
 }  // namespace report::platform

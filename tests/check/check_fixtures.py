@@ -209,12 +209,17 @@ def check_usage_in(checker, folder):
         ([], b"give a template"),
         (["--bogus", "template.rtf"], b"unknown option"),
         (["template.rtf", "data.txt", "more.txt"], b"give a template"),
-        (["missing.rtf"], b"there is no such file"),
-        (["template.rtf", "missing.txt"], b"there is no such file"),
+        (["missing.rtf"], b'cannot read the template "missing.rtf": the system says "'),
+        (["template.rtf", "missing.txt"], b'cannot read the data file "missing.txt": the system says "'),
         (["--fix", "template.rtf"], b"give the template and the name of the fixed template"),
-        (["--fix", "missing.rtf", "fixed.rtf"], b"there is no such file"),
-        (["--fix", "template.rtf", "no-such-folder/fixed.rtf"], b"cannot write the fixed template"),
+        (["--fix", "missing.rtf", "fixed.rtf"], b'cannot read the template "missing.rtf": the system says "'),
+        (["--fix", "template.rtf", "no-such-folder/fixed.rtf"], b'cannot write the fixed template'),
         (["--fix", "template.rtf", "."], b"cannot write the fixed template"),
+        # "--" ends the options: what follows is a name, also "-" and one that begins with "-".
+        (["--", "--json"], b'cannot read the template "--json"'),
+        (["--", "-"], b'cannot read the template "-"'),
+        (["-"], b'cannot read the template "-"'),
+        (["--fix", "--", "template.rtf", "-x", "more.rtf"], b"give the template and the name"),
     ]
     for arguments, message in cases:
         code, out, err = checker.run(folder, arguments)
@@ -235,6 +240,9 @@ def check_usage_in(checker, folder):
     code, out, err = checker.run(folder, ["--help"])
     check(code == 0 and out.startswith(b"usage: vorrel-check") and b"--json" in out and b"--fix" in out and
           b"--version" in out, "--help")
+    # The help switches of each system's habits; "/?" only on Windows, where no name holds "?".
+    for switch in ["-h", "-?"] + (["/?"] if checker.wine else []):
+        check(checker.run(folder, [switch]) == (0, out, b""), f"{switch} does not print the help")
     code, out, err = checker.run(folder, ["--version"])
     check(code == 0 and out == b"vorrel-check " + checker.version + b"\n" and err == b"", f"--version: {out!r}")
 

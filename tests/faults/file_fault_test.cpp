@@ -207,6 +207,33 @@ TEST(FailingFileCalls, AFileSystemWithoutLocksIsUsedWithoutThem) {
   EXPECT_TRUE(folder.Files().contains(RunFolder::StaleName()));
 }
 
+// A new report never takes the place of a file that appeared at its name during the write,
+// also where the file system refuses the no-replace flag (FUSE answers EINVAL) and the run
+// looks before a plain rename instead; and there it is still written when nothing appeared.
+TEST(FailingFileCalls, ANewReportReplacesNoFileThatAppeared) {
+  const RunFolder folder;
+  const std::string report = folder.Name("report.rtf");
+#ifdef _WIN32
+  const std::vector<int> flag_refusals = {0};
+#else
+  const std::vector<int> flag_refusals = {0, EINVAL};
+#endif
+  for (const int refusal : flag_refusals) {
+    for (const bool appears : {false, true}) {
+      folder.SetUp(false, false);
+      fault::FailFileCall(FileCall::kRename, refusal != 0 ? 1 : 0, false, refusal);
+      if (appears) fault::WatchFileCall(FileCall::kRename, 1, [&] { folder.Put("report.rtf", "appeared"); });
+      EXPECT_EQ(report::WriteWholeFile(report, "new"), !appears) << refusal;
+      EXPECT_EQ(folder.Get("report.rtf"), appears ? "appeared" : "new") << refusal;
+      if (appears) {
+        EXPECT_EQ(report::FailureReason(), "another file took its name while the new one was written");
+      }
+      EXPECT_EQ(folder.Files().size(), 4u) << "a temporary was left";
+    }
+  }
+  fault::FailFileCall(FileCall::kOpen, 0, false, 0);
+}
+
 TEST(FailingFileCalls, TheFolderIsSyncedAfterTheRename) {
   const RunFolder folder;
   folder.SetUp(true, false);

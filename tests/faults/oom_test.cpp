@@ -24,6 +24,7 @@
 #include "report/driver.h"
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
+#include "report/file_access.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
 #include "report/rules/table_layout.h"
@@ -421,6 +422,32 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
             }
           }
         });
+  }
+}
+
+// A read or a write that runs out of memory says so, whichever allocation fails.
+TEST(ExhaustedMemory, AFileThatRanOutOfMemorySaysSo) {
+  const Folder folder;
+  const std::string name = folder.Put("template.rtf", kRunTemplate);
+  for (uint64_t k = 1;; ++k) {
+    std::string content;
+    bool read = false;
+    {
+      const fault::ScopedFailure failure(k);
+      read = report::ReadExistingFile(name, content);
+    }
+    if (read) break;
+    EXPECT_EQ(report::FailureReason(), "there is not enough memory") << k;
+  }
+  const std::string report = folder.Name("report.rtf");
+  for (uint64_t k = 1;; ++k) {
+    bool written = false;
+    {
+      const fault::ScopedFailure failure(k);
+      written = report::WriteWholeFile(report, "new");
+    }
+    if (written) break;
+    EXPECT_EQ(report::FailureReason(), "there is not enough memory") << k;
   }
 }
 

@@ -191,9 +191,12 @@ TEST(TemporaryNameTest, OnlyNamesOfThePatternAreTemporaries) {
   EXPECT_EQ(platform::TemporaryName(".", 412, 0), ".~vorrel412-0.tmp");
   EXPECT_TRUE(platform::IsTemporaryName(".", ".~vorrel412-0.tmp"));
   EXPECT_TRUE(platform::IsTemporaryName("", "~vorrel1-99.tmp"));
+  EXPECT_TRUE(platform::IsTemporaryName(".", ".~vorrel4294967295-0.tmp"));
   for (const char* name :
        {"~vorrel412-0.tmp", ".~vorrel412-0.tmp.bak", ".~vorrel412-.tmp", ".~vorrel-0.tmp", ".~vorrel412.tmp",
-        ".~vorrel4x2-0.tmp", ".~vorrel412-0-1.tmp", ".~vorrel.tmp", "report.rtf"}) {
+        ".~vorrel4x2-0.tmp", ".~vorrel412-0-1.tmp", ".~vorrel.tmp", "report.rtf",
+        // Nothing the programs make: an attempt past the last, leading zeros, a process past 32 bits.
+        ".~vorrel412-100.tmp", ".~vorrel0412-0.tmp", ".~vorrel412-00.tmp", ".~vorrel4294967296-0.tmp"}) {
     EXPECT_FALSE(platform::IsTemporaryName(".", name)) << name;
   }
   EXPECT_FALSE(platform::IsTemporaryName("", ".~vorrel412-0.tmp"));

@@ -411,7 +411,7 @@ def signal_cases(f):
     for the next run to remove."""
     v = f.v
     if not v.windows:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU):
             def action(folder, number=number):
                 def on_stopped(run, temporary, template):
                     mode = stat.S_IMODE(os.stat(os.path.join(folder, temporary)).st_mode)
@@ -492,7 +492,7 @@ def check_cases(f, checker):
         os.mkfifo(os.path.join(folder, "template.rtf"))
         result = subprocess.run([checker, "template.rtf"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=60)
-        e2e.check(result.returncode == 2 and b"may not be read" in result.stderr, f"{result.returncode} {result.stderr}")
+        e2e.check(result.returncode == 2 and b"not a regular file" in result.stderr, f"{result.returncode} {result.stderr}")
     f.case("vorrel-check refuses a template that is a pipe", pipe)
 
 

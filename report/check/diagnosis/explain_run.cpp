@@ -161,19 +161,12 @@ void DescribePicture(const LineRequest& request, const LineOutcome& outcome, Lin
   const PictureSeen& seen = outcome.picture;
   PictureRun picture{request.name, request.path, 0, false, {}};
   if (!seen.read) {
-    std::string why;
-    switch (WhyUnreadable(FileNameFromText(request.path))) {
-      case Unreadable::kFolder:
-        why = " is a folder";
-        break;
-      case Unreadable::kNotReadable:
-        why = " cannot be read (is it a special file, or held open by another program?)";
-        break;
-      case Unreadable::kMissing:
-        why = " is not found (a relative path is taken from the folder vorrel runs in)";
-        break;
-    }
-    check.remarks.push_back({true, "the picture file " + Quote(request.path) + why + ": the marker stays"});
+    const std::string file_name = FileNameFromText(request.path);
+    const std::string where = FileExists(file_name) || FolderExists(file_name)
+                                  ? ""
+                                  : "; a relative path is taken from the folder vorrel runs in";
+    check.remarks.push_back({true, "the picture file " + Quote(request.path) +
+                                       " cannot be read: " + WhyUnreadable(file_name) + where + ": the marker stays"});
   } else if (seen.bytes == 0) {
     check.remarks.push_back({true, "the picture file " + Quote(request.path) + " is empty: the marker stays"});
   } else {
