@@ -16,6 +16,12 @@ endif()
 set(VORREL_COPYRIGHT ${CMAKE_MATCH_1})
 set(VORREL_COPYRIGHT_HOLDER ${CMAKE_MATCH_3})
 
+# Both releases ship CHANGELOG.md: its newest version must be the one being built.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md vorrel_newest REGEX "^## " LIMIT_COUNT 1)
+if(NOT vorrel_newest MATCHES "^## ${PROJECT_VERSION} \\(")
+  message(FATAL_ERROR "CHANGELOG.md begins with \"${vorrel_newest}\", not with version ${PROJECT_VERSION}")
+endif()
+
 # gzip_file(SOURCE OUTPUT): OUTPUT is SOURCE compressed at the highest level, with no name and no
 # date in its header, so that the same SOURCE always gives the same bytes.
 function(gzip_file source output)
@@ -52,7 +58,7 @@ function(rfc2822_date date output)
 endfunction()
 
 # debian_changelog(OUTPUT MAINTAINER): CHANGELOG.md in Debian's changelog format, newest first as
-# there, each change a "  * " item wrapped at 78 columns. The newest version must be the project's.
+# there, each change a "  * " item wrapped at 78 columns.
 function(debian_changelog output maintainer)
   file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG.md text)
   # CMake lists are split at ";": the changelog's own semicolons are kept aside as a control byte.
@@ -94,9 +100,6 @@ function(debian_changelog output maintainer)
       endif()
       if(NOT line MATCHES "^## ([0-9]+\\.[0-9]+\\.[0-9]+) \\(([0-9-]+)\\)$")
         message(FATAL_ERROR "CHANGELOG.md: \"${line}\" is not a heading as \"## 1.1.0 (2027-01-02)\"")
-      endif()
-      if(NOT version AND NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-        message(FATAL_ERROR "CHANGELOG.md begins with ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}")
       endif()
       set(version ${CMAKE_MATCH_1})
       rfc2822_date(${CMAKE_MATCH_2} date)
