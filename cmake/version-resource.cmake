@@ -1,6 +1,6 @@
 # add_version_resource(TARGET DESCRIPTION [TARGET DESCRIPTION]...): on Windows, gives each program
 # or DLL a version resource (version.rc.in) with the project's version, so that its properties
-# show what it is; elsewhere it does nothing.
+# show what it is and whose it is under which licence (VORREL_COPYRIGHT, from LICENSE); elsewhere it does nothing.
 function(add_version_resource)
   if(NOT WIN32)
     return()

@@ -33,7 +33,7 @@ constexpr std::string_view kUsage =
     "nothing else changed. It prints one line per change, then what FIXED still needs.\n"
     "\n"
     "  --fix      write the repaired template\n"
-    "  --json     print the result as JSON (see docs/vorrel-check.md)\n"
+    "  --json     print the result as JSON (its format: see the manual)\n"
     "  --help     print this text (also -h, -? and, on Windows, /?)\n"
     "  --version  print the version of vorrel-check\n"
     "  --         take every later argument as a file name, also one that begins with -\n"
@@ -41,7 +41,9 @@ constexpr std::string_view kUsage =
     "Places are line:column of the template (bytes, lines end at LF) and byte offsets from 0.\n"
     "Picture paths in the data file are taken from the current folder, as vorrel takes them.\n"
     "Exit code: 0 nothing needs attention, 1 something does, 2 bad usage, an unreadable file\n"
-    "or a FIXED that cannot be written.\n";
+    "or a FIXED that cannot be written.\n"
+    "\n"
+    "The manual: man vorrel-check; in the Windows release, docs\\vorrel-check.md.\n";
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 

@@ -1,25 +1,38 @@
 #!/usr/bin/env python3
 """Builds the release package of a build tree with CPack and checks it as a user gets it: the
-native .deb (its control fields, what it installs where, the tools run from an unpacked copy)
-or the Windows zip (what it holds, each program's version resource, the programs run under
-Wine from the unpacked zip). The packaged vorrel fills the packaged example into the same
-bytes as the build's own vorrel fills the project's."""
+native .deb (its control fields, what it installs where, its manual pages, changelog and
+copyright, lintian's verdict, the tools run from an unpacked copy) or the Windows zip (what it
+holds, each program's version resource and PE headers, the programs run under Wine from the
+unpacked zip). The packaged vorrel fills the packaged example into the same bytes as the build's
+own vorrel fills the project's. Either package is made twice and must come out the same, dated
+by the last commit, with no path of the build in any file it ships."""
 
 import argparse
+import gzip
+import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import tarfile
 import tempfile
+import time
 import zipfile
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from checks import Failure, check  # noqa: E402
+from manual_test import check_page  # noqa: E402
 
 EXAMPLE = ["examples/data.txt", "examples/template.rtf"]  # as vorrel takes them; vorrel-check the other way
-DOCS = ["README.md", "docs/user-guide.md", "docs/vorrel-check.md"] + EXAMPLE + ["examples/logo.png"]
+USER_DOCS = ["docs/user-guide.md", "docs/vorrel-check.md"] + EXAMPLE + ["examples/logo.png"]
+DEB_DOCS = ["README", "copyright", "changelog.gz"] + USER_DOCS
+ZIP_DOCS = ["README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "CHANGELOG.md", "docs/offset.md",
+            "docs/offset-dialog.png"] + USER_DOCS
+# What only the source tree has: a shipped document that names it points where the user has nothing.
+SOURCE_TREE_WORDS = ["build/native", "build/win32", "build\\win32", "build/win64", "build\\win64", "scripts/", "cmake/wine-run", "cmake --preset"]
 
 
 def run(command, cwd=None):
@@ -38,10 +51,61 @@ def output(command, cwd=None):
 
 
 def make_package(options, work):
-    output([options.cpack, "--config", options.config, "-B", work])
-    made = [name for name in os.listdir(work) if name.endswith((".deb", ".zip"))]
+    """The package CPack makes as a user's --target package does, with no SOURCE_DATE_EPOCH given."""
+    folder = tempfile.mkdtemp(dir=work)
+    environment = {name: value for name, value in os.environ.items() if name != "SOURCE_DATE_EPOCH"}
+    with tempfile.TemporaryFile() as out:
+        result = subprocess.run([options.cpack, "--config", options.config, "-B", folder], env=environment,
+                                stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        out.seek(0)
+        check(result.returncode == 0, f"cpack: exit code {result.returncode}\n{out.read().decode('utf-8', 'replace')}")
+    made = [name for name in os.listdir(folder) if name.endswith((".deb", ".zip"))]
     check(len(made) == 1, f"CPack made {made}")
-    return os.path.join(work, made[0])
+    return os.path.join(folder, made[0])
+
+
+def check_reproducible(options, package, work, made_at):
+    """A second package, made later from the same build, is the same file."""
+    time.sleep(max(0.0, made_at + 2.5 - time.time()))  # past the zip's two-second date steps
+    again = make_package(options, work)
+    with open(package, "rb") as first, open(again, "rb") as second:
+        check(first.read() == second.read(), f"two runs of cpack made different packages: {package}, {again}")
+
+
+def commit_date(options):
+    """The last commit's date, the packages' date by default; None outside a git checkout."""
+    code, text = run(["git", "-C", options.source, "log", "-1", "--format=%ct"])
+    return int(text) if code == 0 and text.strip().isdigit() else None
+
+
+def check_no_build_path(options, root):
+    """No shipped file holds the path of the source tree or the build (compressed ones unpacked)."""
+    paths = {os.path.abspath(path).encode() for path in (options.source, options.build)}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            if name.endswith(".gz"):
+                data = gzip.decompress(data)
+            held = [path.decode() for path in paths if path in data]
+            check(not held, f"{os.path.relpath(os.path.join(folder, name), root)} holds the path {held}")
+
+
+def check_shipped_docs(root):
+    """The shipped documents name nothing that only the source tree has, and every page or picture
+    that one links to is shipped beside it."""
+    for folder, _, names in os.walk(root):
+        for name in names:
+            if not name.endswith((".md", ".txt")) or folder.endswith("examples"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            shown = os.path.relpath(path, root)
+            named = [word for word in SOURCE_TREE_WORDS if word in text]
+            check(not named, f"{shown} names what only the source tree has: {named}")
+            for target in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", text):
+                check(os.path.exists(os.path.join(folder, target)), f"{shown} links to {target}, which is not shipped")
 
 
 class Tools:
@@ -78,16 +142,8 @@ def check_tools(options, packaged, docs_root, work):
           "the packaged vorrel fills the packaged example differently from the build's vorrel")
 
 
-def check_links(docs_root):
-    """Every page and picture of docs/ that the packaged README links to is packaged beside it
-    (its links into the source tree, for developers, lead out of the package)."""
-    with open(os.path.join(docs_root, "README.md"), encoding="utf-8") as f:
-        readme = f.read()
-    for target in re.findall(r"\]\((docs/[^)#]+)(?:#[^)]*)?\)", readme):
-        check(os.path.exists(os.path.join(docs_root, target)), f"README.md links to {target}, which is not packaged")
-
-
 def check_deb(options, work):
+    made_at = time.time()
     deb = make_package(options, work)
     fields = {}
     for field in ["Package", "Version", "Architecture", "Maintainer", "Section", "Depends", "Description"]:
@@ -102,18 +158,73 @@ def check_deb(options, work):
     listing = output(["dpkg-deb", "-c", deb]).splitlines()
     entries = {line.split()[-1].removeprefix("./"): line.split() for line in listing}
     doc = "usr/share/doc/vorrel/"
+    man = "usr/share/man/man1/"
     for name in ["usr/bin/vorrel", "usr/bin/vorrel-check"]:
         check(name in entries, f"{name} is not in the package")
         check(entries[name][0] == "-rwxr-xr-x" and entries[name][1] == "root/root", f"{name}: {entries[name][:2]}")
-    for name in DOCS:
-        check(doc + name in entries, f"{doc + name} is not in the package")
-    strays = [name for name in entries if not name.startswith(("usr/bin/", doc)) and not doc.startswith(name)]
-    check(not strays, f"installed outside usr/bin and {doc}: {strays}")
+    for name in [doc + name for name in DEB_DOCS] + [man + "vorrel.1.gz", man + "vorrel-check.1.gz"]:
+        check(name in entries, f"{name} is not in the package")
+    check(doc + "docs/offset.md" not in entries, "the .deb ships the notes of offset.dll, which it does not hold")
+    places = ("usr/bin/", doc, man, "usr/share/lintian/overrides/")
+    strays = [name for name in entries if not name.startswith(places) and not any(p.startswith(name) for p in places)]
+    check(not strays, f"installed outside {places}: {strays}")
+    dates = {member.mtime for member in tarfile.open(fileobj=io.BytesIO(output_bytes(["dpkg-deb", "--fsys-tarfile", deb])))}
+    expected = commit_date(options)
+    check(expected is None or dates == {expected}, f"files dated {sorted(dates)}, not the last commit's {expected}")
 
     root = os.path.join(work, "root")
     output(["dpkg-deb", "-x", deb, root])
+    for page in ["vorrel.1.gz", "vorrel-check.1.gz"]:
+        check_page(os.path.join(root, man, page))
+    check_changelog(options, os.path.join(root, doc, "changelog.gz"))
+    check_copyright(options, os.path.join(root, doc, "copyright"))
+    check_lintian(deb)
     check_tools(options, Tools(options, os.path.join(root, "usr/bin")), os.path.join(root, doc), work)
-    check_links(os.path.join(root, doc))
+    check_shipped_docs(os.path.join(root, doc))
+    check_no_build_path(options, root)
+    check_reproducible(options, deb, work, made_at)
+
+
+def output_bytes(command):
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+    check(result.returncode == 0, f"{' '.join(command)}: exit code {result.returncode}")
+    return result.stdout
+
+
+def check_changelog(options, changelog):
+    """changelog.gz is Debian's format of CHANGELOG.md: dpkg reads the same versions from it, the
+    newest the package's own."""
+    plain = os.path.join(os.path.dirname(changelog), "changelog")
+    with open(plain, "wb") as f:
+        f.write(gzip.decompress(open(changelog, "rb").read()))
+    versions = output(["dpkg-parsechangelog", "-l", plain, "--format", "rfc822", "--all", "-S", "Version"]).split()
+    os.remove(plain)
+    with open(os.path.join(options.source, "CHANGELOG.md"), encoding="utf-8") as f:
+        expected = re.findall(r"^## (\S+) \(", f.read(), re.MULTILINE)
+    check(versions == expected and versions[0] == options.version, f"changelog.gz: {versions}, CHANGELOG.md: {expected}")
+
+
+def check_copyright(options, copyright_file):
+    """The copyright file is machine-readable and states the licence of LICENSE."""
+    with open(copyright_file, encoding="utf-8") as f:
+        text = f.read()
+    with open(os.path.join(options.source, "LICENSE"), encoding="utf-8") as f:
+        license_lines = f.read().splitlines()
+    check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+          "copyright is not in Debian's machine-readable format")
+    holder = license_lines[2].removeprefix("Copyright (c) ")
+    check(f"\nFiles: *\nCopyright: {holder}\nLicense: Expat\n" in text, f"copyright: {text[:300]}")
+    body = [line[1:] for line in text.split("License: Expat\n", 1)[1].splitlines()]
+    check([line for line in body if line != "."] == [line for line in license_lines[4:] if line],
+          "copyright does not hold the licence text of LICENSE")
+
+
+def check_lintian(deb):
+    """lintian, pedantic, finds no error and no warning, and no lack of hardening."""
+    code, text = run(["lintian", "--pedantic", "--info", "--display-experimental", deb])
+    tags = [line for line in text.splitlines() if re.match(r"[EWIPX]: ", line)]
+    bad = [line for line in tags if line.startswith(("E:", "W:")) or "hardening" in line]
+    check(code == 0 and not bad, f"lintian: exit code {code}\n" + "\n".join(bad or tags))
 
 
 def check_depends(depends):
@@ -132,7 +243,20 @@ def check_depends(depends):
                   f"{package} {installed} here, the package asks for {version}")
 
 
+def pe_versions(path):
+    """The operating system and subsystem versions of a PE file's optional header, as "6.0"."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[header:header + 4] == b"PE\0\0", f"{path} is not a PE file")
+    optional = header + 24  # after the signature and the file header
+    system = struct.unpack_from("<HH", data, optional + 40)
+    subsystem = struct.unpack_from("<HH", data, optional + 48)
+    return "%d.%d" % system, "%d.%d" % subsystem
+
+
 def check_zip(options, work):
+    made_at = time.time()
     package = make_package(options, work)
     check(os.path.basename(package) == f"vorrel-{options.version}-{options.arch}.zip", f"zip named {package}")
     with zipfile.ZipFile(package) as archive:
@@ -144,7 +268,7 @@ def check_zip(options, work):
                 "offset-demo.exe": "offset-demo"}
     # These must be there, among them what hosts of the DLL build against.
     host_files = ["include/offset.h", "lib/liboffset.dll.a", "lib/offset.lib", "lib/offset.def"]
-    for name in list(programs) + DOCS + ["docs/offset.md"] + host_files:
+    for name in list(programs) + ZIP_DOCS + host_files:
         check(os.path.isfile(os.path.join(root, name)), f"{name} is not in the zip")
     # Every program and the DLL are of the zip's architecture: the machine field of the PE header.
     machine = {"win32": 0x14C, "win64": 0x8664}[options.arch]
@@ -154,19 +278,30 @@ def check_zip(options, work):
         pe = int.from_bytes(image[0x3C:0x40], "little")
         found = int.from_bytes(image[pe + 4:pe + 6], "little")
         check(image[pe:pe + 4] == b"PE\0\0" and found == machine, f"{name}: machine {found:#x}, not {machine:#x}")
+    with open(os.path.join(options.source, "LICENSE"), encoding="utf-8") as f:
+        license_text = f.read()
+    with open(os.path.join(root, "LICENSE.txt"), encoding="utf-8") as f:
+        check(f.read() == license_text, "LICENSE.txt is not the project's LICENSE")
+    copyright_line = license_text.splitlines()[2]
 
     for name, target in programs.items():
         text = output([options.wine, options.version_info, name], cwd=root)
         info = dict(line.split("=", 1) for line in text.splitlines())
         expected = {"Version": options.version + ".0", "FileVersion": options.version,
                     "ProductVersion": options.version, "ProductName": "vorrel and offset",
-                    "InternalName": target, "OriginalFilename": name}
+                    "InternalName": target, "OriginalFilename": name, "CompanyName": "the vorrel authors",
+                    "LegalCopyright": copyright_line + ", MIT License"}
         for key, value in expected.items():
             check(info.get(key) == value, f"{name}: {key} is {info.get(key)!r}, not {value!r}")
         check(info.get("FileDescription"), f"{name} has no FileDescription")
+        # GetTickCount64, which the threads runtime calls, is there from Windows 6.0 (Vista) on.
+        versions = pe_versions(os.path.join(root, name))
+        check(versions == ("6.0", "6.0"), f"{name}: system and subsystem versions {versions}, not 6.0")
 
     check_tools(options, Tools(options, root), root, work)
-    check_links(root)
+    check_shipped_docs(root)
+    check_no_build_path(options, root)
+    check_reproducible(options, package, work, made_at)
 
 
 def main():

@@ -1,7 +1,7 @@
 // Test helper for the Windows build, run under Wine: prints a file's version resource as the
 // system reads it for the file's properties, one "Name=value" a line.
 //   version_info FILE   Version=a.b.c.d (the numeric file version), then each string of the
-//                       resource's first language: FileDescription, FileVersion, ...
+//                       resource's first language: CompanyName, FileDescription, ...
 // Exits with 1 when the file has no version resource.
 #include <windows.h>
 
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
   const auto* translation = static_cast<const Translation*>(value);
   wchar_t block[64];
   swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->code_page);
-  for (const wchar_t* name :
-       {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+  for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+                              L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
     if (VerQueryValueW(info.data(), (std::wstring(block) + name).c_str(), &value, &length) && length > 0)
       std::printf("%s=%s\n", Utf8(name).c_str(), Utf8(static_cast<const wchar_t*>(value)).c_str());
   }
