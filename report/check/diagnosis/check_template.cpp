@@ -11,6 +11,8 @@
 namespace report::check {
 namespace {
 
+constexpr std::string_view kRtfStart = "{\\rtf";
+
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
 std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
@@ -41,6 +43,12 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
     result.remarks.push_back({true, "the template is empty: vorrel writes no report"});
     return result;
   }
+  if (templ.find(kRtfStart) == std::string_view::npos) {
+    result.remarks.push_back({true,
+                              "the template holds no \"{\\rtf\", so it is no RTF file: is it the data file? "
+                              "The two programs take their files in different orders: vorrel DATA TEMPLATE "
+                              "REPORT, and vorrel-check TEMPLATE [DATA]"});
+  }
   const Places places(templ);
   result.markers = FindMarkers(templ, places);
   result.split_markers = FindSplitMarkers(templ, places);
@@ -58,7 +66,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                                   "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                   "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data, result.split_markers);
+      result.run = CheckRun(templ, *data, result.markers, result.split_markers);
     }
   }
   return result;
