@@ -73,6 +73,14 @@ TEST(JoinSplitMarkers, MovesTheMarkupAfterTheMarker) {
       {"#NA\r\nME#", "#NAME#\r\n"},
       {"#SIGN\\'c9# and #SIGN\\u201\\'c9#", "#SIGN\xc9# and #SIGN\xc9#"},
       {"#A#{\\b B#}", "#A#{\\b B#}"},  // one piece already
+      // A letter with a fallback of plain text becomes the code page's byte for it.
+      {"#PR\\u220?FNR#",
+       "#PR\xdc"
+       "FNR#"},
+      {"{\\ansicpg1250 #\\u352?KODA\\u269?#}", "{\\ansicpg1250 #\x8aKODA\xe8#}"},
+      {"{\\ansicpg1251 #\\u1080?\\u-1007?#}", "{\\ansicpg1251 #\\u1080?\\u-1007?#}"},  // U+FC11 has no byte
+      {"{\\ansicpg1251 #\\u1080?\\u1103?#}", "{\\ansicpg1251 #\xe8\xff#}"},
+      {"{\\ansicpg1258 #X\\u7845?Y#}", "{\\ansicpg1258 #X\\u7845?Y#}"},  // no byte for U+1EA5: it stays
   };
   for (const Case& c : cases) {
     const FixStep step = JoinSplitMarkers(c.rtf);

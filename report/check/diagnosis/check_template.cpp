@@ -6,6 +6,7 @@
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/visible_text.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
@@ -51,7 +52,12 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
   }
   const Places places(templ);
   result.markers = FindMarkers(templ, places);
-  result.split_markers = FindSplitMarkers(templ, places);
+  if (MayHoldSplitMarkers(templ)) {
+    const VisibleText shown(templ);
+    result.split_markers = FindSplitMarkers(templ, shown, places);
+    const std::vector<Remark> unwritable = UnwritableMarkers(templ, shown, places);
+    result.remarks.insert(result.remarks.end(), unwritable.begin(), unwritable.end());
+  }
   result.tables = CheckTables(templ, result.markers, places);
   if (const std::string lacks = LacksTableLayout(templ, result.tables); !lacks.empty()) {
     result.remarks.push_back({false, lacks});

@@ -9,6 +9,7 @@
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/code_page.h"
 #include "report/check/result/wording.h"
 #include "report/driver.h"
 #include "report/file_access.h"
@@ -314,19 +315,6 @@ void DescribeReport(std::string_view report, RunCheck& run) {
 }
 
 }  // namespace
-
-std::optional<int32_t> CodePage(std::string_view templ) {
-  constexpr std::string_view kWord = "\\ansicpg";
-  const size_t at = templ.find(kWord);
-  if (at == std::string_view::npos) return std::nullopt;
-  int32_t code_page = 0;
-  size_t i = at + kWord.size();
-  for (; i < templ.size() && templ[i] >= '0' && templ[i] <= '9' && code_page < 1'000'000; ++i) {
-    code_page = code_page * 10 + (templ[i] - '0');
-  }
-  if (i == at + kWord.size()) return std::nullopt;
-  return code_page;
-}
 
 bool LooksLikeUtf8(std::string_view text) {
   bool any = false;

@@ -10,9 +10,6 @@
 
 namespace report::check {
 
-// The template's code page as its "\ansicpg" names it.
-std::optional<int32_t> CodePage(std::string_view templ);
-
 // True when text holds bytes from 128 up and they all form UTF-8 sequences.
 bool LooksLikeUtf8(std::string_view text);
 

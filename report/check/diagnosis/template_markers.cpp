@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
+#include "report/check/result/wording.h"
 #include "report/rules/markers.h"
+#include "toolkit/numbers.h"
+#include "toolkit/windows_code_pages.h"
 
 namespace report::check {
 namespace {
@@ -47,7 +50,30 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
   if (!MayHoldSplitMarkers(rtf)) return {};
-  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, VisibleText(rtf));
+  return FindSplitMarkers(rtf, VisibleText(rtf), places);
+}
+
+std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {
+  std::vector<Remark> remarks;
+  const int32_t code_page = shown.code_page();
+  const std::string where =
+      toolkit::IsSingleByteCodePage(code_page)
+          ? "which the template's code page " + std::to_string(code_page) + " has no single byte for"
+          : "and the template's code page " + std::to_string(code_page) +
+                " is none of the single-byte Windows code pages (874, 1250 to 1258) that "
+                "vorrel-check --fix writes such a letter in";
+  for (const UnwritableMarker& marker : FindUnwritableMarkers(rtf, shown)) {
+    remarks.push_back({true, Quote(marker.written, 30) + " at " + Where(places.At(static_cast<int64_t>(marker.from))) +
+                                 " reads as a marker with the letter U+" + toolkit::HexText(marker.code, 4) + ", " +
+                                 where +
+                                 ": no data line can fill it, and --fix leaves it as it is; name the marker "
+                                 "with letters of the code page"});
+  }
+  return remarks;
+}
+
+std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {
+  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, shown);
   const std::vector<bool> looks = ChangesLook(rtf, seen);
   std::vector<SplitMarker> split;
   for (size_t m = 0; m < seen.size(); ++m) {

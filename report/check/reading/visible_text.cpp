@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "report/check/reading/code_page.h"
 #include "report/rules/markers.h"
 #include "report/rules/rtf_lexer.h"
+#include "toolkit/windows_code_pages.h"
 
 namespace report::check {
 namespace {
@@ -106,7 +109,7 @@ void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
   }
 }
 
-VisibleText::VisibleText(std::string_view rtf) {
+VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
   const auto hex_byte = [rtf](const RtfToken& symbol) {
     return static_cast<char>(HexDigitValue(rtf[symbol.begin + 2]) * 16 + HexDigitValue(rtf[symbol.begin + 3]));
   };
@@ -129,10 +132,21 @@ VisibleText::VisibleText(std::string_view rtf) {
         if (const char shown_as = ShownAs(token.name); shown_as != '\0') {
           Show(shown_as, token.begin, token.end - token.begin);
         } else if (token.name == "u" && token.has_parameter) {
-          // A Unicode character shows as its fallback when that is a byte of the code page.
+          // A Unicode character shows as its fallback when that is a byte of the code page; a
+          // fallback of plain text ("?") says nothing of the character, which then shows as
+          // the code page's byte for it.
           RtfLexer ahead = lexer;
-          if (const RtfToken fallback = ahead.Next(); is_hex_byte(fallback)) {
+          const RtfToken fallback = ahead.Next();
+          if (is_hex_byte(fallback)) {
             Show(hex_byte(fallback), token.begin, fallback.end - token.begin);
+            lexer = ahead;
+          } else if (fallback.kind == RtfKind::kText && rtf[fallback.begin] != '\r' && rtf[fallback.begin] != '\n') {
+            // The parameter is a signed 16-bit number: characters from U+8000 up are negative.
+            const auto code = static_cast<int32_t>(token.parameter < 0 ? token.parameter + 65536 : token.parameter);
+            const std::optional<char> byte = toolkit::CodePageByte(code_page_, code);
+            if (!byte) unwritable_.push_back({text_.size(), code});
+            Show(byte.value_or(rtf[fallback.begin]), token.begin, fallback.begin + 1 - token.begin);
+            ShowPlain(rtf, fallback.begin + 1, fallback.end);
             lexer = ahead;
           }
         }
@@ -186,6 +200,27 @@ std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const Visible
     split.push_back(std::move(marker));
   }
   return split;
+}
+
+std::vector<UnwritableMarker> FindUnwritableMarkers(std::string_view rtf, const VisibleText& shown) {
+  std::vector<UnwritableMarker> found;
+  if (shown.unwritable().empty()) return found;
+  // The text as it would read if each such letter were one the code page has.
+  std::string letters = shown.text();
+  for (const VisibleText::Unwritable& letter : shown.unwritable()) letters[letter.index] = 'x';
+  auto next = shown.unwritable().begin();
+  for (const MarkerSpan& span : FindMarkerSpans(letters)) {
+    while (next != shown.unwritable().end() && next->index < span.first) ++next;
+    if (next == shown.unwritable().end()) break;
+    if (next->index > span.last) continue;
+    UnwritableMarker marker;
+    marker.from = shown.SourceOf(span.first);
+    marker.to = shown.SourceOf(span.last) + shown.SourceLength(span.last);
+    marker.written = std::string(rtf.substr(marker.from, marker.to - marker.from));
+    marker.code = next->code;
+    found.push_back(std::move(marker));
+  }
+  return found;
 }
 
 std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker) {
