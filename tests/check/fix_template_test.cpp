@@ -88,6 +88,29 @@ TEST(JoinSplitMarkers, MovesTheMarkupAfterTheMarker) {
   }
 }
 
+TEST(MendWriterQuirks, MovesListTextOutAndWritesHashes) {
+  struct Case {
+    std::string rtf;
+    std::string mended;
+  };
+  const std::vector<Case> cases = {
+      // The number stays in its group; the text goes on after it with the same formatting.
+      {"{\\listtext\\pard\\li720{\\s32\\f0{\\*\\listtag0}1.\\tab #STEP1#}{\\s32\\par}\n}",
+       "{\\listtext\\pard\\li720{\\s32\\f0{\\*\\listtag0}1.\\tab }}{\\pard\\li720 {\\s32\\f0 #STEP1#}{\\s32\\par}\n}"},
+      {"{\\listtext 1.\\tab}{\\b #A#}", "{\\listtext 1.\\tab}{\\b #A#}"},  // a number alone: as it is
+      {"{\\listtext\\pard #A#}", "{\\listtext\\pard #A#}"},                // no tab: left, and told
+      {"{\\field{\\*\\fldinst HYPERLINK \"mailto:#EMAIL%23\"}{\\fldrslt #EMAIL#}}",
+       "{\\field{\\*\\fldinst HYPERLINK \"mailto:#EMAIL#\"}{\\fldrslt #EMAIL#}}"},
+      {"{\\*\\fldinst{HYPERLINK \"x/%23A%23?%23B#\"}}", "{\\*\\fldinst{HYPERLINK \"x/#A#?#B#\"}}"},
+      {"{\\*\\fldinst HYPERLINK \"a%23b\"} #X%23", "{\\*\\fldinst HYPERLINK \"a%23b\"} #X%23"},  // no marker; text
+  };
+  for (const Case& c : cases) {
+    const FixStep step = MendWriterQuirks(c.rtf);
+    EXPECT_EQ(ApplyEdits(c.rtf, step.edits), c.mended) << c.rtf;
+  }
+  EXPECT_EQ(MendWriterQuirks("{\\listtext\\pard #A#}").left.size(), 1u);
+}
+
 // A one-row table between its marker paragraphs, and a total row under the row, in the way each
 // writer saves it.
 struct Dialect {

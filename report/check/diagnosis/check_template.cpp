@@ -52,6 +52,8 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
   }
   const Places places(templ);
   result.markers = FindMarkers(templ, places);
+  const std::vector<Remark> quirks = WriterQuirks(templ, places);
+  result.remarks.insert(result.remarks.end(), quirks.begin(), quirks.end());
   if (MayHoldSplitMarkers(templ)) {
     const VisibleText shown(templ);
     result.split_markers = FindSplitMarkers(templ, shown, places);

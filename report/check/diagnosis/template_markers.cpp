@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
+#include "report/check/reading/writer_quirks.h"
 #include "report/check/result/wording.h"
 #include "report/rules/markers.h"
 #include "toolkit/numbers.h"
@@ -51,6 +52,30 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
   if (!MayHoldSplitMarkers(rtf)) return {};
   return FindSplitMarkers(rtf, VisibleText(rtf), places);
+}
+
+std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places) {
+  std::vector<Remark> remarks;
+  if (!MayHoldWriterQuirks(rtf)) return remarks;
+  for (const ListTextGroup& group : FindListTextWithMarkers(rtf)) {
+    const std::string what = "the list item at " + Where(places.At(static_cast<int64_t>(group.begin))) + " holds " +
+                             ListOf(group.markers) +
+                             " inside its number's group {\\listtext}, which word processors do not show, so "
+                             "neither the marker nor its value shows: ";
+    remarks.push_back({true, what + (group.cut == std::string_view::npos
+                                         ? "type the item again as an ordinary paragraph (no \"\\tab\" ends its "
+                                           "number, so vorrel-check --fix cannot tell the number from the text)"
+                                         : "vorrel-check --fix moves the text out of it")});
+  }
+  for (const EncodedMarker& marker : FindEncodedMarkers(rtf)) {
+    remarks.push_back({true, Quote(rtf.substr(marker.from, marker.to - marker.from)) + " at " +
+                                 Where(places.At(static_cast<int64_t>(marker.from))) +
+                                 " in a field instruction (a hyperlink's address) is " + marker.marker +
+                                 " with \"%23\" for a \"#\", so vorrel never finds it: vorrel-check --fix writes it "
+                                 "as " +
+                                 marker.marker});
+  }
+  return remarks;
 }
 
 std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {

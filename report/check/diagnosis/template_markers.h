@@ -27,6 +27,11 @@ std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& pl
 // The same, from the visible text of rtf, made once for this and the one below.
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places);
 
+// A problem for each marker that a word processor wrote where it never shows or vorrel never
+// finds it: in a list item's text inside its number's "{\listtext}" group, or in a field
+// instruction with a "#" written as "%23".
+std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places);
+
 // A problem for each marker the reader sees that holds a letter the template's code page has
 // no single byte for. Example: with "\ansicpg1258", "#X\u7845?Y#" is one, naming U+1EA5.
 std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& shown, const Places& places);
