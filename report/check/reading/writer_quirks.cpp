@@ -100,13 +100,16 @@ bool MayHoldWriterQuirks(std::string_view rtf) {
 
 std::vector<ListTextGroup> FindListTextWithMarkers(std::string_view rtf) {
   std::vector<ListTextGroup> groups;
+  size_t searched = 0;  // a group inside one already read is part of it
   for (size_t at = rtf.find(kListText); at != std::string_view::npos; at = rtf.find(kListText, at + 1)) {
+    if (at < searched) continue;
     // "{\listtextx" is another word.
     const size_t after = at + kListText.size();
     if (after < rtf.size() && ((rtf[after] >= 'a' && rtf[after] <= 'z') || (rtf[after] >= 'A' && rtf[after] <= 'Z'))) {
       continue;
     }
     ListTextGroup group = ReadListText(rtf, at);
+    searched = group.end;
     if (!group.markers.empty()) groups.push_back(std::move(group));
   }
   return groups;

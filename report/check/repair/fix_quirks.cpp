@@ -38,8 +38,11 @@ FixStep MendWriterQuirks(std::string_view rtf) {
   }
   std::stable_sort(made.begin(), made.end(),
                    [](const auto& a, const auto& b) { return a.first.begin < b.first.begin; });
+  // In order of place, an edit can only overlap the last one kept.
+  std::vector<TextEdit> last_kept;
   for (auto& [edit, what] : made) {
-    if (Overlaps(step.edits, edit)) continue;
+    if (Overlaps(last_kept, edit)) continue;
+    last_kept.assign(1, edit);
     step.changes.push_back({edit.begin, std::move(what)});
     step.edits.push_back(std::move(edit));
   }
