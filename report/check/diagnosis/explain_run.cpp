@@ -50,7 +50,7 @@ void DescribeValue(const LineRequest& request, const LineOutcome& outcome, LineC
                                        " after it is lost to " + outcome.fills.back().marker +
                                        ": write a \":\" inside a value as \\'3a, which the report shows as \":\""});
   }
-  const std::string_view value = toolkit::TrimSpaces(request.value);
+  const std::string value = toolkit::TrimSpaces(request.value);
   if (outcome.fills.size() == 1 && outcome.fills[0].count > 0 && value.size() >= 2 && value.starts_with('"') &&
       value.ends_with('"')) {
     check.remarks.push_back({false, "the double quotes around the value stay: " + outcome.fills[0].marker + " gets " +
