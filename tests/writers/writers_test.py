@@ -272,8 +272,9 @@ def run_wine(tools, options):
         return None
     lo = os.path.join(tools.work, "lo")
     os.makedirs(lo, exist_ok=True)
-    tools.run_all([tools.soffice("profile-author", "rtf", lo, [os.path.join(DOCUMENTS, "letter.fodt"),
-                                                               os.path.join(DOCUMENTS, "tables.fodt")])])
+    documents = ("letter", "tables", "quirks")
+    sources = [os.path.join(DOCUMENTS, d + ".fodt") for d in documents]
+    tools.run_all([tools.soffice("profile-author", "rtf", lo, sources)])
 
     def same_fix(document):
         template = os.path.join(lo, document + ".rtf")
@@ -285,7 +286,7 @@ def run_wine(tools, options):
         check(read(windows) == read(native), "the fixed templates differ")
 
     return run_cases([("vorrel-check.exe --fix " + document, lambda document=document: same_fix(document))
-                      for document in ("letter", "tables")])
+                      for document in documents])
 
 
 def main():
