@@ -39,13 +39,14 @@ constexpr size_t kNamedUnfilled = 100;    // unfilled markers named in the repor
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
-// What the data file's own rules do to a value that fills: a second ":" ends it, and a single
-// value's quotes stay. Each names the escape that keeps the character, which the report shows
-// as the character itself.
+// What the data file's own rules do to a value that fills: a second ":" ends it (the problem
+// names the escape that keeps the character, which the report shows as the character itself),
+// and a single value's quotes stay.
 void DescribeValue(const LineRequest& request, const LineOutcome& outcome, LineCheck& check) {
-  // A value that runs over a bare LF ends at the ":" of what its author sees as the next line:
-  // the line ends say that already.
-  if (!request.cut.empty() && request.value.find('\n') == std::string_view::npos) {
+  // The text cut off would have gone to the last marker; where that marker is not there, the
+  // line's remarks say so. A value that runs over a bare LF ends at the ":" of what its author
+  // sees as the next line: the line ends say that already.
+  if (!request.cut.empty() && outcome.fills.back().count > 0 && request.value.find('\n') == std::string_view::npos) {
     check.remarks.push_back({true, "the value ends at the line's second \":\", so " + Quote(request.cut, 30) +
                                        " after it is lost to " + outcome.fills.back().marker +
                                        ": write a \":\" inside a value as \\'3a, which the report shows as \":\""});
