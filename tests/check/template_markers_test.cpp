@@ -35,6 +35,9 @@ TEST(VisibleText, ShowsWhatAReaderSees) {
       {"a\r\nb\\\r\nc", "ab\nc"},
       {"\\fs-20 x\\u1234?", "x?"},
       {"\\u201\\'c9\\u8364\\'80", "\xc9\x80"},  // a Unicode character shows as its code-page fallback
+      // A fallback of text, or none, says nothing: the character shows as its code page byte.
+      {"\\u220?x{\\uc0\\u220 y}\\u220?", "\xdcx\xdcy\xdc"},
+      {"{\\uc2\\u220??}", "??"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VisibleText(c.rtf).text(), c.shown) << c.rtf;

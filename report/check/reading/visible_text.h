@@ -13,11 +13,11 @@ namespace report::check {
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
 // Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
 // a tab as a tab), "\'hh" shows its byte, and so does "\uN" followed by its fallback "\'hh";
-// "\uN" with a fallback of plain text (one byte, as "\u220?") shows as the byte that the
-// template's code page (TextCodePage) writes the character as, or as its fallback when the
-// code page has none for it; "\{", "\}" and "\\" show their character; CR and LF in the
-// file show nothing; groups that hold no text (fonts, colours, styles, document information,
-// pictures, and every "{\*" group) are left out whole.
+// "\uN" with a fallback of plain text (one byte, as "\u220?"), or with none after "\uc0",
+// shows as the byte that the template's code page (TextCodePage) writes the character as, or
+// as its fallback ("?" when it has none) when the code page has no byte for it; "\{", "\}" and "\\" show their
+// character; CR and LF in the file show nothing; groups that hold no text (fonts, colours, styles, document
+// information, pictures, and every "{\*" group) are left out whole.
 class VisibleText {
  public:
   // A "\uN" character that the code page has no single byte for: text()[index] shows its
