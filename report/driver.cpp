@@ -43,7 +43,12 @@ LineRequest ReadLine(std::span<const std::string_view> lines, size_t index) {
   const std::string_view line = lines[index];
   request.kind = KindOf(line);
   request.key = FieldOf(line, 1);
-  if (request.kind == LineKind::kTable) {
+  if (request.kind == LineKind::kField) {
+    request.value = FieldOf(line, 2);
+    // The value ends at the second ":"; what follows it is the line's and nobody's value.
+    const size_t value_end = request.key.size() + 1 + request.value.size();
+    if (value_end < line.size()) request.cut = line.substr(value_end + 1);
+  } else if (request.kind == LineKind::kTable) {
     request.count = FieldOf(line, 3);
     request.row_count = RowCount(line);
     request.rows = TableRows(lines, index, request.row_count);

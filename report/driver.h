@@ -27,6 +27,8 @@ struct LineRequest {
   LineKind kind = LineKind::kEmpty;
   std::string_view key;    // field 1 as written (a field line's key), a view into the line
   std::string_view count;  // a table line's field 3 as written, a view into the line
+  std::string_view value;  // a field line's field 2, the value FillField fills in, a view into the line
+  std::string_view cut;    // a field line's text after its second ":", which no marker gets
   int32_t row_count = 0;   // a table line's count as read and rounded
   int32_t rows = 0;        // lines after this one taken as the table's rows (RowsTaken)
   std::string name;        // a table or picture name, trimmed

@@ -2,7 +2,7 @@
 """vorrel-check (natively, or vorrel-check.exe under Wine) on inputs made to push its bounds: the
 hostile inputs of tests/report/hostile simulated with vorrel's bounds, a marker name that holds
 terminal commands, folders and special files given as inputs, data files of millions of lines
-summed up, and a picture too big to embed. A generous time guard only catches a bound that is lost."""
+summed up, a picture too big to embed, and writers' quirks in great number. A generous time guard only catches a bound that is lost."""
 
 import argparse
 import json
@@ -136,6 +136,22 @@ def big_picture(checker, work):
     check(len(result["run"]["unfilled"]) == 2, "the markers are not listed as unfilled")
 
 
+def writer_quirks(checker, work):
+    """List groups nested in one another, and field instructions, are each read once: the one
+    list group is left as it is, and said so."""
+    folder = os.path.join(work, "writer-quirks")
+    os.makedirs(folder)
+    count = 300000
+    with open(os.path.join(folder, "template.rtf"), "wb") as f:
+        f.write(rb"{\rtf1 " + rb"{\listtext #A# " * count + rb"}" * count + rb"{\*\fldinst %23 " * count +
+                rb"}" * count + b"}")
+    code, out, err = run(checker, folder, ["--fix", "--json", "template.rtf", "fixed.rtf"])
+    check(code == 1 and err == b"", f"exit code {code}, {err!r}")
+    result = json.loads(out.decode("ascii"))
+    check(len(result["left"]) == 1 and result["changes"] == [] and result["problems"] == 1,
+          f"{result['left']}, {len(result['changes'])} changes, {result['problems']} problems")
+
+
 def main():
     global guard_seconds
     parser = argparse.ArgumentParser(description=__doc__)
@@ -152,7 +168,7 @@ def main():
     os.makedirs(work)
     cases = [("hostile inputs", hostile), ("control bytes", control_bytes),
              ("folders and special files", special_files), ("long data files", long_data),
-             ("a picture too big to embed", big_picture)]
+             ("a picture too big to embed", big_picture), ("writer quirks", writer_quirks)]
     failures = fixtures.run_cases([(name, lambda case=case: case(checker, work)) for name, case in cases],
                                   (fixtures.Failure, json.JSONDecodeError))
     if not failures:

@@ -73,11 +73,42 @@ TEST(JoinSplitMarkers, MovesTheMarkupAfterTheMarker) {
       {"#NA\r\nME#", "#NAME#\r\n"},
       {"#SIGN\\'c9# and #SIGN\\u201\\'c9#", "#SIGN\xc9# and #SIGN\xc9#"},
       {"#A#{\\b B#}", "#A#{\\b B#}"},  // one piece already
+      // A letter with a fallback of plain text becomes the code page's byte for it.
+      {"#PR\\u220?FNR#",
+       "#PR\xdc"
+       "FNR#"},
+      {"{\\ansicpg1250 #\\u352?KODA\\u269?#}", "{\\ansicpg1250 #\x8aKODA\xe8#}"},
+      {"{\\ansicpg1251 #\\u1080?\\u-1007?#}", "{\\ansicpg1251 #\\u1080?\\u-1007?#}"},  // U+FC11 has no byte
+      {"{\\ansicpg1251 #\\u1080?\\u1103?#}", "{\\ansicpg1251 #\xe8\xff#}"},
+      {"{\\ansicpg1258 #X\\u7845?Y#}", "{\\ansicpg1258 #X\\u7845?Y#}"},  // no byte for U+1EA5: it stays
   };
   for (const Case& c : cases) {
     const FixStep step = JoinSplitMarkers(c.rtf);
     EXPECT_EQ(ApplyEdits(c.rtf, step.edits), c.joined) << c.rtf;
   }
+}
+
+TEST(MendWriterQuirks, MovesListTextOutAndWritesHashes) {
+  struct Case {
+    std::string rtf;
+    std::string mended;
+  };
+  const std::vector<Case> cases = {
+      // The number stays in its group; the text goes on after it with the same formatting.
+      {"{\\listtext\\pard\\li720{\\s32\\f0{\\*\\listtag0}1.\\tab #STEP1#}{\\s32\\par}\n}",
+       "{\\listtext\\pard\\li720{\\s32\\f0{\\*\\listtag0}1.\\tab }}{\\pard\\li720 {\\s32\\f0 #STEP1#}{\\s32\\par}\n}"},
+      {"{\\listtext 1.\\tab}{\\b #A#}", "{\\listtext 1.\\tab}{\\b #A#}"},  // a number alone: as it is
+      {"{\\listtext\\pard #A#}", "{\\listtext\\pard #A#}"},                // no tab: left, and told
+      {"{\\field{\\*\\fldinst HYPERLINK \"mailto:#EMAIL%23\"}{\\fldrslt #EMAIL#}}",
+       "{\\field{\\*\\fldinst HYPERLINK \"mailto:#EMAIL#\"}{\\fldrslt #EMAIL#}}"},
+      {"{\\*\\fldinst{HYPERLINK \"x/%23A%23?%23B#\"}}", "{\\*\\fldinst{HYPERLINK \"x/#A#?#B#\"}}"},
+      {"{\\*\\fldinst HYPERLINK \"a%23b\"} #X%23", "{\\*\\fldinst HYPERLINK \"a%23b\"} #X%23"},  // no marker; text
+  };
+  for (const Case& c : cases) {
+    const FixStep step = MendWriterQuirks(c.rtf);
+    EXPECT_EQ(ApplyEdits(c.rtf, step.edits), c.mended) << c.rtf;
+  }
+  EXPECT_EQ(MendWriterQuirks("{\\listtext\\pard #A#}").left.size(), 1u);
 }
 
 // A one-row table between its marker paragraphs, and a total row under the row, in the way each

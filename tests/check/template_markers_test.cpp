@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/check/diagnosis/explain_run.h"
+#include "report/check/reading/code_page.h"
 #include "report/check/reading/visible_text.h"
 #include "report/driver.h"
 
@@ -34,6 +35,9 @@ TEST(VisibleText, ShowsWhatAReaderSees) {
       {"a\r\nb\\\r\nc", "ab\nc"},
       {"\\fs-20 x\\u1234?", "x?"},
       {"\\u201\\'c9\\u8364\\'80", "\xc9\x80"},  // a Unicode character shows as its code-page fallback
+      // A fallback of text, or none, says nothing: the character shows as its code page byte.
+      {"\\u220?x{\\uc0\\u220 y}\\u220?", "\xdcx\xdcy\xdc"},
+      {"{\\uc2\\u220??}", "??"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(VisibleText(c.rtf).text(), c.shown) << c.rtf;
@@ -119,6 +123,25 @@ TEST(SplitMarkers, ToldByWhetherTheLookChanges) {
     ASSERT_EQ(split.size(), 1u) << c.rtf;
     EXPECT_EQ(split[0].changes_look, c.changes_look) << c.rtf;
   }
+}
+
+TEST(UnwritableMarkers, NameTheLetterTheCodePageLacks) {
+  // A letter 1258 writes only with a combining mark, one of 1252 in a Vietnamese template, and
+  // every letter in a code page that is not single-byte.
+  const std::string rtf = "{\\rtf1\\ansi\\ansicpg1258 #X\\u7845?Y# #\\u272?# #A\\u7845?}{B# \\u7845? #Z#}";
+  const VisibleText shown(rtf);
+  const std::vector<UnwritableMarker> found = FindUnwritableMarkers(rtf, shown);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].written, "#X\\u7845?Y#");
+  EXPECT_EQ(found[0].code, 0x1EA5);
+  EXPECT_EQ(found[1].written, "#A\\u7845?}{B#");
+  EXPECT_NE(shown.text().find("#\xd0#"), std::string::npos);  // U+0110 is a byte of 1258
+
+  const std::string utf8 = "{\\rtf1\\ansi\\ansicpg65001 #PR\\u220?FNR#}";
+  const std::vector<Remark> remarks = UnwritableMarkers(utf8, VisibleText(utf8), Places(utf8));
+  ASSERT_EQ(remarks.size(), 1u);
+  EXPECT_NE(remarks[0].text.find("U+00DC"), std::string::npos) << remarks[0].text;
+  EXPECT_NE(remarks[0].text.find("65001 is none of the single-byte"), std::string::npos) << remarks[0].text;
 }
 
 TEST(Places, CountLinesAtLineFeeds) {

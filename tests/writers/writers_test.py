@@ -6,7 +6,10 @@ writer's own format) as RTF; LibreOffice also re-saves the shipped example. vorr
 repairs each template, which then has nothing left to fix and comes through a second --fix
 unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
 pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
-row once with its cells side by side, header and total rows once, the picture there.
+row once with its cells side by side, header and total rows once, the picture there. The
+quirks documents hold what each writer writes its own way (a letter outside ASCII in a marker,
+a hyperlink to a marker, a list of markers), so that each reads back filled: its text, and in
+AbiWord the link's address.
 
 With --wine only one case runs: vorrel-check.exe --fix under Wine on LibreOffice's templates,
 which must write the very bytes the native vorrel-check writes (--native-checker).
@@ -30,6 +33,11 @@ ABIWORD_NS = "{http://www.abisource.com/awml.dtd}"
 
 LETTER_DATA = [b"NUMBER:2024-117", b"NAME:Harbour Ltd", b"DATE:22.12.2024", b"CITY:Portsmouth", b"ZIP:PO1 2AB",
                b"STREET:Quay Road", b"STEP:Unpack the crates,Sign the note", b"SIGN\xc9:Anna"]
+# Each writer's own quirk: LibreOffice's "%23" in a hyperlink's address, AbiWord's list items
+# inside {\listtext}, pandoc's "\u220?" for a letter outside ASCII.
+QUIRKS_DATA = [b"PR\xdcFNR:A-17", b"EMAIL:anna@harbour.example", b"STEP:Unpack the crates,Sign the note"]
+QUIRKS_LINES = ["Pr\u00fcfnr: A-17", "Mail: anna@harbour.example", "Unpack the crates", "Sign the note"]
+QUIRKS_LINK = "mailto:anna@harbour.example"
 TABLES_DATA = [b"TABLE:One:2", b"A:a1,a2", b"A:b1,b2", b"TABLE:Sums:2", b"S:x,1", b"S:y,2", b"SUM:3",
                b"TABLE:Items:3", b"ITEM:Bolt,10,pcs", b"ITEM:Nut,20,pcs", b"ITEM:Washer,30,pcs",
                b"TABLE:People:2", b"P:Ann,111", b"P:Bob,222"]
@@ -116,7 +124,7 @@ def author(tools, source):
     lo, abw, md = (os.path.join(tools.work, name) for name in ("lo", "abw", "md"))
     for folder in (lo, abw, md):
         os.makedirs(folder, exist_ok=True)
-    documents = ["letter", "tables"]
+    documents = ["letter", "tables", "quirks"]
     commands = [tools.soffice("profile-author", "rtf", lo,
                               [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
                               [os.path.join(source, "examples", "template.rtf")])]
@@ -148,7 +156,8 @@ def fill(tools, source, document, fixed):
     if document == "example":
         data = read(os.path.join(source, "examples", "data.txt")).replace(b"examples/logo.png", picture[13:])
     else:
-        data = b"\r\n".join((LETTER_DATA + [picture]) if document == "letter" else TABLES_DATA) + b"\r\n"
+        lines = {"letter": LETTER_DATA + [picture], "tables": TABLES_DATA, "quirks": QUIRKS_DATA}[document]
+        data = b"\r\n".join(lines) + b"\r\n"
     data_name = fixed + ".txt"
     write(data_name, data)
     report = fixed.replace("-fixed.rtf", "-report.rtf")
@@ -181,7 +190,7 @@ def libreoffice_view(report):
 
 def abiword_view(report):
     """The report as AbiWord reads it: paragraphs and table rows in order, the header's and
-    footer's text, and how many pictures it holds."""
+    footer's text, how many pictures it holds and the addresses of its links."""
     root = ET.parse(report[:-4] + ".abw").getroot()
     items, margins = [], {}
 
@@ -206,7 +215,8 @@ def abiword_view(report):
 
     walk(root, items)
     pictures = sum(1 for element in root.iter() if element.tag == ABIWORD_NS + "image")
-    return items, margins, pictures
+    links = [element.get("{http://www.w3.org/1999/xlink}href") for element in root.iter(ABIWORD_NS + "a")]
+    return items, margins, pictures, links
 
 
 def check_rows(items, rows, what):
@@ -220,14 +230,19 @@ def check_rows(items, rows, what):
 
 def check_report(writer, document, report):
     lines, images = libreoffice_view(report)
-    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "example": EXAMPLE_LINES}[document]
+    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "example": EXAMPLE_LINES,
+                "quirks": QUIRKS_LINES}[document]
     check(lines == expected, "LibreOffice reads:\n  " + "\n  ".join(lines))
-    check(images == (0 if document == "tables" else 1), "LibreOffice shows %d pictures" % images)
+    has_picture = document in ("letter", "example")
+    check(images == (1 if has_picture else 0), "LibreOffice shows %d pictures" % images)
 
-    items, margins, pictures = abiword_view(report)
-    check(pictures == (0 if document == "tables" else 1), "AbiWord shows %d pictures" % pictures)
+    items, margins, pictures, links = abiword_view(report)
+    check(pictures == (1 if has_picture else 0), "AbiWord shows %d pictures" % pictures)
     shown = [normal(value) for kind, value in items if kind == "p" and normal(value)]
-    if document == "letter":
+    if document == "quirks":
+        check(shown == expected, "AbiWord reads:\n  " + "\n  ".join(shown))
+        check(links == [QUIRKS_LINK], "AbiWord's links: %s" % links)
+    elif document == "letter":
         body = [line for line in expected if line not in ("Ref 2024-117", "Footer for Harbour Ltd")]
         check(shown == body, "AbiWord reads:\n  " + "\n  ".join(shown))
         if writer != "pandoc":
@@ -257,8 +272,9 @@ def run_wine(tools, options):
         return None
     lo = os.path.join(tools.work, "lo")
     os.makedirs(lo, exist_ok=True)
-    tools.run_all([tools.soffice("profile-author", "rtf", lo, [os.path.join(DOCUMENTS, "letter.fodt"),
-                                                               os.path.join(DOCUMENTS, "tables.fodt")])])
+    documents = ("letter", "tables", "quirks")
+    sources = [os.path.join(DOCUMENTS, d + ".fodt") for d in documents]
+    tools.run_all([tools.soffice("profile-author", "rtf", lo, sources)])
 
     def same_fix(document):
         template = os.path.join(lo, document + ".rtf")
@@ -270,7 +286,7 @@ def run_wine(tools, options):
         check(read(windows) == read(native), "the fixed templates differ")
 
     return run_cases([("vorrel-check.exe --fix " + document, lambda document=document: same_fix(document))
-                      for document in ("letter", "tables")])
+                      for document in documents])
 
 
 def main():

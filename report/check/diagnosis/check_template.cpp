@@ -6,10 +6,13 @@
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/visible_text.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
 namespace {
+
+constexpr std::string_view kRtfStart = "{\\rtf";
 
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
@@ -41,9 +44,22 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
     result.remarks.push_back({true, "the template is empty: vorrel writes no report"});
     return result;
   }
+  if (templ.find(kRtfStart) == std::string_view::npos) {
+    result.remarks.push_back({true,
+                              "the template holds no \"{\\rtf\", so it is no RTF file: is it the data file? "
+                              "The two programs take their files in different orders: vorrel DATA TEMPLATE "
+                              "REPORT, and vorrel-check TEMPLATE [DATA]"});
+  }
   const Places places(templ);
   result.markers = FindMarkers(templ, places);
-  result.split_markers = FindSplitMarkers(templ, places);
+  const std::vector<Remark> quirks = WriterQuirks(templ, places);
+  result.remarks.insert(result.remarks.end(), quirks.begin(), quirks.end());
+  if (MayHoldSplitMarkers(templ)) {
+    const VisibleText shown(templ);
+    result.split_markers = FindSplitMarkers(templ, shown, places);
+    const std::vector<Remark> unwritable = UnwritableMarkers(templ, shown, places);
+    result.remarks.insert(result.remarks.end(), unwritable.begin(), unwritable.end());
+  }
   result.tables = CheckTables(templ, result.markers, places);
   if (const std::string lacks = LacksTableLayout(templ, result.tables); !lacks.empty()) {
     result.remarks.push_back({false, lacks});
@@ -58,7 +74,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                                   "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                   "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data, result.split_markers);
+      result.run = CheckRun(templ, *data, result.markers, result.split_markers);
     }
   }
   return result;

@@ -9,6 +9,7 @@
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/code_page.h"
 #include "report/check/result/wording.h"
 #include "report/driver.h"
 #include "report/file_access.h"
@@ -39,8 +40,29 @@ constexpr size_t kNamedUnfilled = 100;    // unfilled markers named in the repor
 
 std::string CommentHint(std::string_view line) { return line.starts_with("#") ? std::string(kCommentHint) : ""; }
 
+// What the data file's own rules do to a value that fills: a second ":" ends it (the problem
+// names the escape that keeps the character, which the report shows as the character itself),
+// and a single value's quotes stay.
+void DescribeValue(const LineRequest& request, const LineOutcome& outcome, LineCheck& check) {
+  // The text cut off would have gone to the last marker; where that marker is not there, the
+  // line's remarks say so. A value that runs over a bare LF ends at the ":" of what its author
+  // sees as the next line: the line ends say that already.
+  if (!request.cut.empty() && outcome.fills.back().count > 0 && request.value.find('\n') == std::string_view::npos) {
+    check.remarks.push_back({true, "the value ends at the line's second \":\", so " + Quote(request.cut, 30) +
+                                       " after it is lost to " + outcome.fills.back().marker +
+                                       ": write a \":\" inside a value as \\'3a, which the report shows as \":\""});
+  }
+  const std::string value = toolkit::TrimSpaces(request.value);
+  if (outcome.fills.size() == 1 && outcome.fills[0].count > 0 && value.size() >= 2 && value.starts_with('"') &&
+      value.ends_with('"')) {
+    check.remarks.push_back({false, "the double quotes around the value stay: " + outcome.fills[0].marker + " gets " +
+                                        Quote(request.value, 30) + " with them"});
+  }
+}
+
 void DescribeField(std::string_view line, const LineRequest& request, const LineOutcome& outcome,
-                   const std::vector<SplitMarker>& split, LineCheck& check) {
+                   const std::vector<SplitMarker>& split, const std::vector<std::string>& plain_keys,
+                   LineCheck& check) {
   check.fills = outcome.fills;
   const auto given_up =
       std::find_if(outcome.fills.begin(), outcome.fills.end(), [](const MarkerFill& fill) { return !fill.done; });
@@ -63,6 +85,17 @@ void DescribeField(std::string_view line, const LineRequest& request, const Line
     }
   }
   if (filled.empty() && missing.empty()) return;  // the line was given up at its first marker
+  DescribeValue(request, outcome, check);
+  const std::string plain = FieldMarker(request.key);
+  if (filled.empty() && missing.size() > 1 &&
+      std::find(plain_keys.begin(), plain_keys.end(), request.key) != plain_keys.end()) {
+    check.remarks.push_back({true, "the value's \",\" makes it a list of " +
+                                       Counted(static_cast<int64_t>(missing.size()), "item") + " for " +
+                                       ListOf(missing) + ", but the template has only " + plain +
+                                       ", which gets nothing: write a \",\" inside a value as \\'2c, which the "
+                                       "report shows as \",\""});
+    return;
+  }
   if (filled.empty()) {
     std::string remark = "fills nothing: " + std::string(missing.size() == 1 ? "no " : "none of ") + ListOf(missing) +
                          " in the report at this point" + CommentHint(line);
@@ -279,19 +312,6 @@ void DescribeReport(std::string_view report, RunCheck& run) {
 
 }  // namespace
 
-std::optional<int32_t> CodePage(std::string_view templ) {
-  constexpr std::string_view kWord = "\\ansicpg";
-  const size_t at = templ.find(kWord);
-  if (at == std::string_view::npos) return std::nullopt;
-  int32_t code_page = 0;
-  size_t i = at + kWord.size();
-  for (; i < templ.size() && toolkit::IsDigit(templ[i]) && code_page < 1'000'000; ++i) {
-    code_page = code_page * 10 + (templ[i] - '0');
-  }
-  if (i == at + kWord.size()) return std::nullopt;
-  return code_page;
-}
-
 bool LooksLikeUtf8(std::string_view text) {
   bool any = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -355,7 +375,8 @@ class RunEntries {
 // The check's view of vorrel's walk: each line's request and outcome put into words.
 class RunExplainer : public WalkObserver {
  public:
-  RunExplainer(RunCheck& run, const std::vector<SplitMarker>& split) : run_(run), split_(split) {}
+  RunExplainer(RunCheck& run, const std::vector<SplitMarker>& split, const std::vector<FoundMarker>& markers)
+      : run_(run), split_(split), plain_keys_(NamesOf(markers, {MarkerKind::kField})) {}
 
   void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
             const LineOutcome& outcome) override {
@@ -383,7 +404,7 @@ class RunExplainer : public WalkObserver {
           DescribePicture(request, outcome, check);
           break;
         case LineKind::kField:
-          DescribeField(lines[index], request, outcome, split_, check);
+          DescribeField(lines[index], request, outcome, split_, plain_keys_, check);
           break;
       }
     }
@@ -408,15 +429,17 @@ class RunExplainer : public WalkObserver {
  private:
   RunCheck& run_;
   const std::vector<SplitMarker>& split_;
-  std::optional<RunEntries> entries_;  // made at the first line, when the number of lines is known
+  const std::vector<std::string> plain_keys_;  // the keys of the template's one-item markers
+  std::optional<RunEntries> entries_;          // made at the first line, when the number of lines is known
 };
 
 }  // namespace
 
-RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<SplitMarker>& split) {
+RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<FoundMarker>& markers,
+                  const std::vector<SplitMarker>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
-  RunExplainer explainer(run, split);
+  RunExplainer explainer(run, split, markers);
   const std::string report = ApplyData(std::string(templ), data, &explainer);
   DescribeReport(report, run);
   return run;

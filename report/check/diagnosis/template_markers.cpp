@@ -7,7 +7,11 @@
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
+#include "report/check/reading/writer_quirks.h"
+#include "report/check/result/wording.h"
 #include "report/rules/markers.h"
+#include "toolkit/numbers.h"
+#include "toolkit/windows_code_pages.h"
 
 namespace report::check {
 namespace {
@@ -47,7 +51,54 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
   if (!MayHoldSplitMarkers(rtf)) return {};
-  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, VisibleText(rtf));
+  return FindSplitMarkers(rtf, VisibleText(rtf), places);
+}
+
+std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places) {
+  std::vector<Remark> remarks;
+  if (!MayHoldWriterQuirks(rtf)) return remarks;
+  for (const ListTextGroup& group : FindListTextWithMarkers(rtf)) {
+    const std::string what = "the list item at " + Where(places.At(static_cast<int64_t>(group.begin))) + " holds " +
+                             ListOf(group.markers) +
+                             " inside its number's group {\\listtext}, which word processors do not show, so "
+                             "neither the marker nor its value shows: ";
+    remarks.push_back({true, what + (group.cut == std::string_view::npos
+                                         ? "type the item again as an ordinary paragraph (no \"\\tab\" ends its "
+                                           "number, so vorrel-check --fix cannot tell the number from the text)"
+                                         : "vorrel-check --fix moves the text out of it")});
+  }
+  for (const EncodedMarker& marker : FindEncodedMarkers(rtf)) {
+    remarks.push_back({true, Quote(rtf.substr(marker.from, marker.to - marker.from)) + " at " +
+                                 Where(places.At(static_cast<int64_t>(marker.from))) +
+                                 " in a field instruction (a hyperlink's address) is " + marker.marker +
+                                 " with \"%23\" for a \"#\", so vorrel never finds it: vorrel-check --fix writes it "
+                                 "as " +
+                                 marker.marker});
+  }
+  return remarks;
+}
+
+std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {
+  std::vector<Remark> remarks;
+  const int32_t code_page = shown.code_page();
+  const std::string where =
+      toolkit::IsSingleByteCodePage(code_page)
+          ? "which the template's code page " + std::to_string(code_page) + " has no single byte for"
+          : "and the template's code page " + std::to_string(code_page) +
+                " is none of the single-byte Windows code pages (874, 1250 to 1258) that "
+                "vorrel-check --fix writes such a letter in";
+  for (const UnwritableMarker& marker : FindUnwritableMarkers(rtf, shown)) {
+    remarks.push_back({true, Quote(marker.written, 30) + " at " + Where(places.At(static_cast<int64_t>(marker.from))) +
+                                 " reads as a marker with the letter U+" + toolkit::HexText(marker.code, 4) + ", " +
+                                 where +
+                                 ": no data line can fill it, and --fix leaves it as it is; name the marker "
+                                 "with letters of the code page"});
+  }
+  return remarks;
+}
+
+std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {
+  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, shown);
   const std::vector<bool> looks = ChangesLook(rtf, seen);
   std::vector<SplitMarker> split;
   for (size_t m = 0; m < seen.size(); ++m) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "report/check/reading/places.h"
+#include "report/check/reading/visible_text.h"
 #include "report/check/result/check_result.h"
 
 namespace report::check {
@@ -23,5 +24,16 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 // Markers that the reader sees but that markup, a line break or an escape interrupts in
 // the file, so no data line can fill them.
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places);
+// The same, from the visible text of rtf, made once for this and the one below.
+std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places);
+
+// A problem for each marker that a word processor wrote where it never shows or vorrel never
+// finds it: in a list item's text inside its number's "{\listtext}" group, or in a field
+// instruction with a "#" written as "%23".
+std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places);
+
+// A problem for each marker the reader sees that holds a letter the template's code page has
+// no single byte for. Example: with "\ansicpg1258", "#X\u7845?Y#" is one, naming U+1EA5.
+std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& shown, const Places& places);
 
 }  // namespace report::check

@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "report/check/reading/code_page.h"
 #include "report/rules/markers.h"
 #include "report/rules/rtf_lexer.h"
 #include "toolkit/digits.h"
+#include "toolkit/windows_code_pages.h"
 
 namespace report::check {
 namespace {
@@ -107,7 +110,7 @@ void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
   }
 }
 
-VisibleText::VisibleText(std::string_view rtf) {
+VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
   const auto hex_byte = [rtf](const RtfToken& symbol) {
     return static_cast<char>(toolkit::HexDigitValue(rtf[symbol.begin + 2]) * 16 +
                              toolkit::HexDigitValue(rtf[symbol.begin + 3]));
@@ -115,14 +118,30 @@ VisibleText::VisibleText(std::string_view rtf) {
   const auto is_hex_byte = [](const RtfToken& token) {
     return token.kind == RtfKind::kControlSymbol && token.end - token.begin == 4;
   };
+  // A character the code page has no byte for shows as the fallback byte given, and is noted.
+  const auto show_letter = [this](int64_t parameter, char fallback, size_t source, size_t width) {
+    // The parameter is a signed 16-bit number: characters from U+8000 up are negative.
+    const auto code = static_cast<int32_t>(parameter < 0 ? parameter + 65536 : parameter);
+    const std::optional<char> byte = toolkit::CodePageByte(code_page_, code);
+    if (!byte) unwritable_.push_back({text_.size(), code});
+    Show(byte.value_or(fallback), source, width);
+  };
+  // How many fallback bytes follow each "\uN" ("\ucN"), group by group.
+  std::vector<int64_t> fallbacks = {1};
   RtfLexer lexer(rtf);
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
     switch (token.kind) {
       case RtfKind::kEnd:
+        break;
       case RtfKind::kGroupEnd:
+        if (fallbacks.size() > 1) fallbacks.pop_back();
         break;
       case RtfKind::kGroupStart:
-        if (HoldsNoText(rtf, token.begin)) lexer = RtfLexer(rtf, GroupEnd(rtf, token.begin));
+        if (HoldsNoText(rtf, token.begin)) {
+          lexer = RtfLexer(rtf, GroupEnd(rtf, token.begin));
+        } else {
+          fallbacks.push_back(fallbacks.back());
+        }
         break;
       case RtfKind::kText:
         ShowPlain(rtf, token.begin, token.end);
@@ -130,11 +149,23 @@ VisibleText::VisibleText(std::string_view rtf) {
       case RtfKind::kControlWord:
         if (const char shown_as = ShownAs(token.name); shown_as != '\0') {
           Show(shown_as, token.begin, token.end - token.begin);
+        } else if (token.name == "uc" && token.has_parameter) {
+          fallbacks.back() = token.parameter;
         } else if (token.name == "u" && token.has_parameter) {
-          // A Unicode character shows as its fallback when that is a byte of the code page.
+          // A Unicode character shows as its fallback when that is a byte of the code page; a
+          // fallback of plain text ("?"), or none, says nothing of the character, which then
+          // shows as the code page's byte for it.
           RtfLexer ahead = lexer;
-          if (const RtfToken fallback = ahead.Next(); is_hex_byte(fallback)) {
+          const RtfToken fallback = ahead.Next();
+          if (fallbacks.back() == 0) {
+            show_letter(token.parameter, '?', token.begin, token.end - token.begin);
+          } else if (is_hex_byte(fallback)) {
             Show(hex_byte(fallback), token.begin, fallback.end - token.begin);
+            lexer = ahead;
+          } else if (fallbacks.back() == 1 && fallback.kind == RtfKind::kText && rtf[fallback.begin] != '\r' &&
+                     rtf[fallback.begin] != '\n') {
+            show_letter(token.parameter, rtf[fallback.begin], token.begin, fallback.begin + 1 - token.begin);
+            ShowPlain(rtf, fallback.begin + 1, fallback.end);
             lexer = ahead;
           }
         }
@@ -188,6 +219,27 @@ std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const Visible
     split.push_back(std::move(marker));
   }
   return split;
+}
+
+std::vector<UnwritableMarker> FindUnwritableMarkers(std::string_view rtf, const VisibleText& shown) {
+  std::vector<UnwritableMarker> found;
+  if (shown.unwritable().empty()) return found;
+  // The text as it would read if each such letter were one the code page has.
+  std::string letters = shown.text();
+  for (const VisibleText::Unwritable& letter : shown.unwritable()) letters[letter.index] = 'x';
+  auto next = shown.unwritable().begin();
+  for (const MarkerSpan& span : FindMarkerSpans(letters)) {
+    while (next != shown.unwritable().end() && next->index < span.first) ++next;
+    if (next == shown.unwritable().end()) break;
+    if (next->index > span.last) continue;
+    UnwritableMarker marker;
+    marker.from = shown.SourceOf(span.first);
+    marker.to = shown.SourceOf(span.last) + shown.SourceLength(span.last);
+    marker.written = std::string(rtf.substr(marker.from, marker.to - marker.from));
+    marker.code = next->code;
+    found.push_back(std::move(marker));
+  }
+  return found;
 }
 
 std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,24 @@ namespace report::check {
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
 // Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
 // a tab as a tab), "\'hh" shows its byte, and so does "\uN" followed by its fallback "\'hh";
-// "\{", "\}" and "\\" show their character; CR and LF in the file show nothing; groups that
-// hold no text (fonts, colours, styles, document information, pictures, and every "{\*"
-// group) are left out whole.
+// "\uN" with a fallback of plain text (one byte, as "\u220?"), or with none after "\uc0",
+// shows as the byte that the template's code page (TextCodePage) writes the character as, or
+// as its fallback ("?" when it has none) when the code page has no byte for it; "\{", "\}" and "\\" show their
+// character; CR and LF in the file show nothing; groups that hold no text (fonts, colours, styles, document
+// information, pictures, and every "{\*" group) are left out whole.
 class VisibleText {
  public:
+  // A "\uN" character that the code page has no single byte for: text()[index] shows its
+  // fallback.
+  struct Unwritable {
+    size_t index;
+    int32_t code;
+  };
+
   explicit VisibleText(std::string_view rtf);
   const std::string& text() const { return text_; }
+  int32_t code_page() const { return code_page_; }
+  const std::vector<Unwritable>& unwritable() const { return unwritable_; }
   // The 0-based offset in the file of what shows text()[i], and how many bytes it takes
   // there (1 for a plain byte, 4 for "\'e9").
   size_t SourceOf(size_t i) const { return RunOf(i).source + (i - RunOf(i).shown); }
@@ -40,6 +52,8 @@ class VisibleText {
   void ShowPlain(std::string_view rtf, size_t begin, size_t end);
   std::string text_;
   std::vector<Run> runs_;
+  int32_t code_page_;
+  std::vector<Unwritable> unwritable_;
 };
 
 // A marker the reader sees that is not one piece in the file: where its stretch of the file
@@ -56,6 +70,18 @@ struct SeenMarker {
   std::vector<Source> chars;
 };
 std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown);
+
+// A marker the reader sees with a letter in it that the template's code page has no single
+// byte for, so that no data line in that code page can fill it: where it stands in the file
+// (0-based, end excluded), what the file writes there, and the first such letter. Example:
+// with "\ansicpg1258", "#X\u7845?Y#" holds U+1EA5 ("ấ"), which 1258 writes only as two characters.
+struct UnwritableMarker {
+  size_t from = 0;
+  size_t to = 0;
+  std::string written;
+  int32_t code = 0;
+};
+std::vector<UnwritableMarker> FindUnwritableMarkers(std::string_view rtf, const VisibleText& shown);
 
 // False when the file can hold no split marker, found without reading it as RTF: every "#" is
 // followed by name bytes and then "#" or a byte that ends a name in the visible text too, and

@@ -1,5 +1,6 @@
-// The three steps of a template's repair, each on the text the one before left: split markers
-// joined, tables rewritten so that vorrel finds their row, picture markers given runs of their own.
+// The four steps of a template's repair, each on the text the one before left: writers' quirks
+// mended, split markers joined, tables rewritten so that vorrel finds their row, picture markers
+// given runs of their own.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,12 @@ struct FixStep {
   std::vector<StepNote> changes;
   std::vector<StepNote> left;  // what needs fixing but is left as it stands, and why
 };
+
+// List items' text that stands in its number's "{\listtext}" group moved out of it, after the
+// number, into groups of the formatting in force there; a marker in a field instruction with
+// "%23" for a "#" written with "#". Example: "{\listtext\pard{\f0 \tab #A#}}" becomes
+// "{\listtext\pard{\f0 \tab }}{\pard {\f0 #A#}}", and "mailto:#EMAIL%23" "mailto:#EMAIL#".
+FixStep MendWriterQuirks(std::string_view rtf);
 
 // How many split markers the text holds: a rewrite that makes one more is not made, since the
 // marker it would break could not be joined again without undoing it.

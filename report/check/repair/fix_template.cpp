@@ -1,4 +1,4 @@
-// The repair in three steps, each on the text the one before left; what each step did is told
+// The repair in four steps, each on the text the one before left; what each step did is told
 // at its place in the template as given.
 #include "report/check/repair/fix_template.h"
 
@@ -8,15 +8,16 @@
 
 #include "report/check/diagnosis/check_template.h"
 #include "report/check/reading/places.h"
+#include "report/check/reading/writer_quirks.h"
 #include "report/check/repair/fix_steps.h"
 
 namespace report::check {
 
 namespace {
 
-FixStep (*const kSteps[])(std::string_view) = {JoinSplitMarkers, RewriteTables, GivePicturesRuns};
+FixStep (*const kSteps[])(std::string_view) = {MendWriterQuirks, JoinSplitMarkers, RewriteTables, GivePicturesRuns};
 
-// Rounds of the three steps; real templates need one, and one more finds nothing to do.
+// Rounds of the steps; real templates need one, and one more finds nothing to do.
 constexpr int kMostRounds = 4;
 
 template <typename Parts>
@@ -34,9 +35,11 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   // fills is read once and handed back as it is. Joined markers may bring tables and pictures
   // to light, so after a join every step runs.
   CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt);
-  const bool joins = !before.split_markers.empty();
+  const bool quirks =
+      MayHoldWriterQuirks(templ) && (!FindListTextWithMarkers(templ).empty() || !FindEncodedMarkers(templ).empty());
+  const bool joins = quirks || !before.split_markers.empty();
   const bool tables = joins || AnyFaulty(before.tables);
-  const bool wanted[std::size(kSteps)] = {joins, tables, tables || AnyFaulty(before.pictures)};
+  const bool wanted[std::size(kSteps)] = {quirks, joins, tables, tables || AnyFaulty(before.pictures)};
   if (std::none_of(std::begin(wanted), std::end(wanted), [](bool step) { return step; })) {
     result.check = std::move(before);
     result.fixed = std::move(templ);
