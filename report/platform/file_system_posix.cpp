@@ -349,6 +349,25 @@ void RemoveAndEnd(int signal) {
   raise(signal);
 }
 
+// Holds the ending signals back from just before the temporary is made until the handler that
+// removes it is in place (or the temporary is gone again): one arriving in between would end the
+// run with the temporary left. They are delivered when this ends, to whichever action is then set.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kEndingSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 void RemoveOnSignals(int folder, const char* temporary) {
   pending_folder = folder;
   pending_temporary = temporary;
@@ -534,6 +553,7 @@ Replacement::Replacement(std::string_view target) : state_(std::make_unique<Stat
   RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     std::string candidate = TemporaryName(kTemporaryPrefix, static_cast<uint64_t>(getpid()), attempt);
+    const EndingSignalsHeld held;
     const int fd = Open(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;

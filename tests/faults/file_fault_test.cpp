@@ -7,6 +7,9 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
 #endif
 
 #include <algorithm>
@@ -233,6 +236,26 @@ TEST(FailingFileCalls, ANewReportReplacesNoFileThatAppeared) {
   }
   fault::FailFileCall(FileCall::kOpen, 0, false, 0);
 }
+
+#ifndef _WIN32
+// A signal that ends the run just after the temporary is made, before the handler that removes
+// it is in place, waits for that handler, which then removes the temporary.
+TEST(FailingFileCalls, ASignalAsTheTemporaryIsMadeLeavesNone) {
+  const RunFolder folder;
+  folder.SetUp(false, false);
+  const auto before = folder.Files();
+  EXPECT_EXIT(
+      {
+        fault::FailFileCall(FileCall::kOpen, 0, false, 0);
+        // The first lock of a run that has no report and no leftovers is its temporary's.
+        fault::WatchFileCall(FileCall::kLock, 1, [] { std::raise(SIGTERM); });
+        report::WriteWholeFile(folder.Name("report.rtf"), "new");
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(folder.Files(), before) << "a temporary was left";
+}
+#endif
 
 TEST(FailingFileCalls, TheFolderIsSyncedAfterTheRename) {
   const RunFolder folder;
