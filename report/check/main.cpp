@@ -9,7 +9,9 @@
 
 #include "report/check/diagnosis/check_template.h"
 #include "report/check/output/write_output.h"
+#include "report/check/reading/source_document.h"
 #include "report/check/repair/fix_template.h"
+#include "report/check/result/wording.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
 
@@ -31,6 +33,9 @@ constexpr std::string_view kUsage =
     "With --fix it writes TEMPLATE repaired as FIXED (which may be TEMPLATE itself): split\n"
     "markers joined, each table's row and each picture marker put where vorrel finds them,\n"
     "nothing else changed. It prints one line per change, then what FIXED still needs.\n"
+    "\n"
+    "TEMPLATE may be the word processor's own document (.odt, .fodt, .docx, .doc): it is\n"
+    "converted to RTF with LibreOffice (soffice) first, in a folder of its own.\n"
     "\n"
     "  --fix      write the repaired template\n"
     "  --json     print the result as JSON (see docs/vorrel-check.md)\n"
@@ -82,6 +87,27 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
+// A word processor's document by its name, unless its content is RTF already, becomes the RTF
+// that LibreOffice makes of it; anything else is checked as it is. False, with the message, when
+// the conversion failed.
+bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, std::string& message) {
+  if (report::check::IsRtf(templ) || !report::check::IsDocumentName(name)) return true;
+  const int seconds = report::check::ConversionSeconds();
+  report::check::Conversion conversion = report::check::ConvertDocument(name, seconds);
+  const std::string shown = report::TextFromFileName(name);
+  if (conversion.end != report::check::ConversionEnd::kConverted) {
+    message = report::check::ConversionFailure(conversion.end, shown, seconds);
+    return false;
+  }
+  templ = std::move(conversion.rtf);
+  if (!json) {
+    const auto tenths = static_cast<int64_t>(conversion.seconds * 10 + 0.5);
+    Print(stdout, "Converted \"" + report::check::Shown(shown) + "\" to RTF with LibreOffice in " +
+                      std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s\n");
+  }
+  return true;
+}
+
 int Run(const std::vector<std::string>& arguments) {
   bool json = false;
   bool fix = false;
@@ -114,6 +140,7 @@ int Run(const std::vector<std::string>& arguments) {
   std::string message;
   std::optional<std::string> templ = Read("template", names[0], message);
   if (!templ) return Fail(message);
+  if (!ConvertIfDocument(names[0], *templ, json, message)) return Fail(message);
   if (fix) return Fix(names[0], std::move(*templ), names[1], json);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {

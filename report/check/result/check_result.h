@@ -117,6 +117,14 @@ struct RunCheck {
   std::vector<Remark> remarks;
 };
 
+// How the conversion of a word processor's document to RTF ended.
+enum class ConversionEnd {
+  kConverted,    // rtf holds the RTF
+  kNoConverter,  // no soffice was found
+  kTimedOut,     // it ran past the time limit and was ended
+  kFailed,       // it did not start, or wrote no file that begins with "{\rtf"
+};
+
 struct CheckResult {
   std::string template_name;
   std::optional<std::string> data_name;

@@ -74,4 +74,32 @@ std::string ListOf(const std::vector<std::string>& items) {
   return out;
 }
 
+std::string ConversionFailure(ConversionEnd end, std::string_view shown_name, int seconds) {
+  const std::string quoted = "\"" + Shown(shown_name) + "\"";
+  const std::string by_hand = "soffice --headless --convert-to rtf " + quoted;
+  std::string why;
+  switch (end) {
+    case ConversionEnd::kNoConverter:
+      why =
+          "LibreOffice's soffice was not found (on the PATH, and on Windows under Program "
+          "Files\\LibreOffice\\program): "
+          "install LibreOffice (on Debian: apt-get install libreoffice-writer), or save the document as RTF in its "
+          "word processor and give vorrel-check that file";
+      break;
+    case ConversionEnd::kTimedOut:
+      why = "LibreOffice did not finish within " + std::to_string(seconds) +
+            " seconds and was stopped; VORREL_CONVERT_SECONDS sets a longer limit, or run " + by_hand +
+            " yourself and give vorrel-check the RTF file";
+      break;
+    case ConversionEnd::kFailed:
+    case ConversionEnd::kConverted:
+      why =
+          "LibreOffice made no RTF of it (is it damaged, protected by a password, or not a document?); open it in "
+          "its word processor and save it as RTF, or run " +
+          by_hand + ", and give vorrel-check the RTF file";
+      break;
+  }
+  return "cannot convert " + quoted + " to RTF: " + why;
+}
+
 }  // namespace report::check

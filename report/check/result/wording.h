@@ -33,4 +33,9 @@ std::string InWords(int64_t count);
 // "A", "A and B", "A, B and C".
 std::string ListOf(const std::vector<std::string>& items);
 
+// Why a word processor's document was not converted to RTF and what to do instead, for each
+// end but kConverted: ConversionFailure(ConversionEnd::kNoConverter, "a.odt", 120) begins
+// "cannot convert \"a.odt\" to RTF: LibreOffice's soffice was not found".
+std::string ConversionFailure(ConversionEnd end, std::string_view shown_name, int seconds);
+
 }  // namespace report::check
