@@ -2,8 +2,9 @@
 """Templates from the word processors users have, as clients of vorrel-check --fix and vorrel.
 
 LibreOffice, AbiWord and pandoc each save the documents under documents/ (written in the
-writer's own format) as RTF; LibreOffice also re-saves the shipped example. vorrel-check --fix
-repairs each template, which then has nothing left to fix and comes through a second --fix
+writer's own format) as RTF; LibreOffice also re-saves the shipped example, and saves its
+documents as DOCX. vorrel-check --fix repairs each template, and converts the FODT and DOCX
+documents given to it in place of a template (the author's one command), which then has nothing left to fix and comes through a second --fix
 unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
 pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
 row once with its cells side by side, header and total rows once, the picture there.
@@ -44,6 +45,8 @@ LETTER_LINES = {
                                                  "Footer for Harbour Ltd"],
     "pandoc": LETTER_BODY[:-1] + ["Unpack the crates", "Sign the note"],
 }
+# Documents that vorrel-check converts with LibreOffice read as LibreOffice's own RTF does.
+LETTER_LINES["fodt"] = LETTER_LINES["docx"] = LETTER_LINES["libreoffice"]
 TABLE_ROWS = {
     "One": [["a1", "a2"], ["b1", "b2"]],
     "Sums": [["x", "1"], ["y", "2"], ["Sum", "3"]],
@@ -113,19 +116,23 @@ def read(path):
 
 def author(tools, source):
     """Each writer saves its documents as RTF: returns (writer, document, template path)."""
-    lo, abw, md = (os.path.join(tools.work, name) for name in ("lo", "abw", "md"))
-    for folder in (lo, abw, md):
+    lo, abw, md, docx = (os.path.join(tools.work, name) for name in ("lo", "abw", "md", "docx"))
+    for folder in (lo, abw, md, docx):
         os.makedirs(folder, exist_ok=True)
     documents = ["letter", "tables"]
     commands = [tools.soffice("profile-author", "rtf", lo,
                               [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
-                              [os.path.join(source, "examples", "template.rtf")])]
+                              [os.path.join(source, "examples", "template.rtf")]),
+                tools.soffice("profile-docx", "docx", docx, [os.path.join(DOCUMENTS, d + ".fodt") for d in documents])]
     for d in documents:
         commands.append(["abiword", "--to=rtf", "-o", os.path.join(abw, d + ".rtf"), os.path.join(DOCUMENTS, d + ".abw")])
         commands.append(["pandoc", "-s", "-o", os.path.join(md, d + ".rtf"), os.path.join(DOCUMENTS, d + ".md")])
     tools.run_all(commands)
     made = [(writer, d, os.path.join(folder, d + ".rtf"))
             for writer, folder in (("libreoffice", lo), ("abiword", abw), ("pandoc", md)) for d in documents]
+    # The document itself, as the author keeps it, in place of the RTF.
+    made += [(kind, d, os.path.join(folder, d + "." + kind)) for kind, folder in (("fodt", DOCUMENTS), ("docx", docx))
+             for d in documents]
     return made + [("libreoffice", "example", os.path.join(lo, "template.rtf"))]
 
 
