@@ -98,6 +98,12 @@ std::string SplitSentence(const SplitMarker& marker) {
            ": its formatting changes inside it; give the whole marker one formatting, or let vorrel-check --fix "
            "give it the formatting of its first character";
   }
+  if (marker.escaped) {
+    // Retyping cannot help: the word processor writes such a letter as an escape every time.
+    return what +
+           ": the word processor writes a letter of it as an escape (such as \"\\'c9\"), however it is typed; let "
+           "vorrel-check --fix write the letter itself, or give the marker a name of letters A to Z";
+  }
   return what +
          ": the word processor split it where it does not show; retype it in one go, or let "
          "vorrel-check --fix join it";

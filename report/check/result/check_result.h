@@ -43,6 +43,7 @@ struct SplitMarker {
   Place end;         // its last "#"
   std::vector<Markup> markup;
   bool changes_look = false;  // formatting changes inside it, rather than an invisible split
+  bool escaped = false;       // a character of it is an escape ("\'c9"), as writers write letters from 128 up
 };
 
 // How the table layout search went for one table name.
