@@ -119,11 +119,30 @@ def verdict(out):
     return int(match.group(1))
 
 
-def check_text_agrees(out, result, code):
+def code_page(template):
+    """The template's code page, as its \\ansicpg names it (1252 without one)."""
+    match = re.search(rb"\\ansicpg(\d+)", read(template))
+    return "cp" + (match.group(1).decode() if match else "1252")
+
+
+def as_text(sentence, page):
+    """A JSON sentence (template bytes as U+0000 to U+00FF) as the text report shows it: bytes from
+    128 up as their characters in the code page, in UTF-8, or as <hex> where it has none."""
+    def shown(c):
+        if ord(c) < 0x80:
+            return c
+        try:
+            return bytes([ord(c)]).decode(page)
+        except (UnicodeDecodeError, LookupError):
+            return "<%02X>" % ord(c)
+    return "".join(shown(c) for c in sentence)
+
+
+def check_text_agrees(out, result, code, page):
     """The text report holds every sentence of the JSON and says what its exit code says."""
-    text = out.decode("latin-1")
+    text = out.decode("utf-8")
     for sentence in all_remarks(result):
-        check(sentence in text, "the text report lacks %r" % sentence)
+        check(as_text(sentence, page) in text, "the text report lacks %r" % as_text(sentence, page))
     check(verdict(out) == result["problems"], "problem counts differ between the two forms")
     check(code == (1 if result["attention"] else 0), "exit code %d, attention %s" % (code, result["attention"]))
 
@@ -147,7 +166,7 @@ def check_fixture(checker, folder, update):
     check_pinned(folder, result, update)
     if update:
         return
-    check_text_agrees(out, result, code)
+    check_text_agrees(out, result, code, code_page(os.path.join(folder, "template.rtf")))
     check_causes(folder, problems(result))
 
 
@@ -167,9 +186,9 @@ def check_fix(checker, folder, update):
         check(fixed == read(os.path.join(folder, "fixed.rtf")), "the fixed template differs from fixed.rtf")
         check_pinned(folder, result, update)
         check(code == (1 if result["attention"] else 0), f"exit code {code}, attention {result['attention']}")
-        text = out.decode("latin-1")
+        text, page = out.decode("utf-8"), code_page(os.path.join(folder, "template.rtf"))
         for note in result["changes"] + result["left"]:
-            check(note["text"] in text, "the text report lacks %r" % note["text"])
+            check(as_text(note["text"], page) in text, "the text report lacks %r" % as_text(note["text"], page))
         check_causes(folder, [note["text"] for note in result["changes"] + result["left"]] + problems(result["check"]))
         # The fixed template needs no further change.
         again_code, again, _ = checker.run(work, ["--fix", "fixed.rtf", "again.rtf"])

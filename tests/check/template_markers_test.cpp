@@ -161,6 +161,30 @@ TEST(Places, AnyOrderGivesTheSamePlaces) {
   }
 }
 
+// Names and values are shown as the template's code page reads them, in UTF-8; what it has no
+// character for, and every control byte, as <hex>.
+TEST(CodePages, TextIsShownInUtf8FromTheTemplatesCodePage) {
+  struct Case {
+    std::string_view rtf;
+    std::string_view shown;
+  };
+  const std::vector<Case> cases = {
+      {"{\\rtf1\\ansi #PR\xdc"
+       "FNR#}",
+       "#PR\xc3\x9c"
+       "FNR#"},                                                 // no \\ansicpg: 1252
+      {"{\\rtf1\\ansi\\ansicpg1250 #\x8a#}", "#\xc5\xa0#"},     // Š
+      {"{\\rtf1\\ansi\\ansicpg1251 #\xc0#}", "#\xd0\x90#"},     // А
+      {"{\\rtf1\\ansi\\ansicpg874 #\xa1#}", "#\xe0\xb8\x81#"},  // ก
+      {"{\\rtf1\\ansi\\ansicpg1252 #A\x81#}", "#A<81>#"},       // none in 1252
+      {"{\\rtf1\\ansi\\ansicpg932 #\x82\xa0#}", "#<82><A0>#"},  // not single-byte
+  };
+  for (const Case& c : cases) {
+    const std::string text = OutputText(CheckTemplate("t.rtf", c.rtf, std::nullopt, std::nullopt));
+    EXPECT_NE(text.find("  " + std::string(c.shown) + "  field"), std::string::npos) << text;
+  }
+}
+
 TEST(CodePages, Utf8IsToldFromTheAnsiCodePage) {
   EXPECT_TRUE(LooksLikeUtf8("M\xc3\xbcller"));
   EXPECT_TRUE(LooksLikeUtf8("\xef\xbb\xbfNAME:x"));  // a byte order mark

@@ -6,11 +6,15 @@
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/code_pages.h"
 #include "report/check/result/wording.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
 namespace {
+
+// The code page of a template without "\ansicpg", as RTF readers take it.
+constexpr int32_t kDefaultCodePage = 1252;
 
 bool LayoutFailed(const TableCheck& table) {
   return table.step != TableLayoutStep::kFound && table.step != TableLayoutStep::kNoStartMarker &&
@@ -66,6 +70,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
   CheckResult result;
   result.template_name = std::string(template_name);
   result.data_name = data_name;
+  result.upper_half = SingleByteCodePage(CodePage(templ).value_or(kDefaultCodePage));
   if (templ.empty()) {
     result.remarks.push_back({true, "the template is empty: vorrel writes no report"});
     return result;

@@ -2,6 +2,7 @@
 // run, and what its repair changed. Diagnosis and repair make it; output only reads it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -126,8 +127,15 @@ enum class ConversionEnd {
   kFailed,       // it did not start, or wrote no file that begins with "{\rtf"
 };
 
+// The characters of a single-byte code page's bytes 128 to 255 (0 where it has none).
+using UpperHalf = std::array<char16_t, 128>;
+
 struct CheckResult {
   std::string template_name;
+  // How the template's bytes from 128 up read: its code page's characters ("\ansicpg", 1252
+  // without one); null where that is no single-byte code page. The text shows names and values
+  // with them.
+  const UpperHalf* upper_half = nullptr;
   std::optional<std::string> data_name;
   std::vector<Remark> remarks;  // about the files as a whole
   std::vector<FoundMarker> markers;

@@ -23,6 +23,14 @@ std::string Quote(std::string_view text, size_t keep = 0);
 // Example: Shown("#A\x1b[2J#") == "#A<1B>[2J#".
 std::string Shown(std::string_view text);
 
+// Shown and Quote for text from the template or the data file, shown as text: each byte from
+// 128 up becomes its character in the code page (upper_half, as CheckResult has it) written
+// in UTF-8, and a byte the code page has no character for (or every such byte, with no code
+// page) is written as <hex>. Example: with code page 1252, ShownAsText("#PR\xdcFNR#", page)
+// is "#PRÜFNR#" in UTF-8, and QuoteAsText("\x81", page) is "\"<81>\"".
+std::string ShownAsText(std::string_view text, const UpperHalf* upper_half);
+std::string QuoteAsText(std::string_view text, const UpperHalf* upper_half, size_t keep = 0);
+
 // "1 row", "3 rows".
 std::string Counted(int64_t count, std::string_view noun);
 
