@@ -14,6 +14,7 @@
 #include "report/check/result/wording.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
+#include "report/platform/console.h"
 
 namespace {
 
@@ -49,6 +50,19 @@ constexpr std::string_view kUsage =
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// The report for people is UTF-8 (see the platform's WriteOutput); the JSON is ASCII.
+void PrintReport(bool json, const std::string& report) {
+  if (json) {
+    Print(stdout, report);
+  } else {
+    report::platform::WriteOutput(report);
+  }
+}
+
+// A file name as the report shows it: in the text as given (UTF-8 on Windows, where the command
+// line is read in UTF-16), in the JSON as its documentation says (the code page's text).
+std::string NameShown(const std::string& name, bool json) { return json ? report::TextFromFileName(name) : name; }
+
 int Fail(std::string_view message) {
   Print(stderr, "vorrel-check: " + std::string(message) + "\n");
   return kBadUsage;
@@ -77,13 +91,13 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
 
 // Writes the repaired template; FIXED is written as vorrel writes a report, in one step.
 int Fix(const std::string& template_name, std::string templ, const std::string& fixed_name, bool json) {
-  const report::check::FixResult result = report::check::FixTemplate(
-      report::TextFromFileName(template_name), std::move(templ), report::TextFromFileName(fixed_name));
+  const report::check::FixResult result =
+      report::check::FixTemplate(NameShown(template_name, json), std::move(templ), NameShown(fixed_name, json));
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": its folder is missing, or the file is read-only or held open by another program");
   }
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
@@ -94,16 +108,15 @@ bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, s
   if (report::check::IsRtf(templ) || !report::check::IsDocumentName(name)) return true;
   const int seconds = report::check::ConversionSeconds();
   report::check::Conversion conversion = report::check::ConvertDocument(name, seconds);
-  const std::string shown = report::TextFromFileName(name);
   if (conversion.end != report::check::ConversionEnd::kConverted) {
-    message = report::check::ConversionFailure(conversion.end, shown, seconds);
+    message = report::check::ConversionFailure(conversion.end, report::TextFromFileName(name), seconds);
     return false;
   }
   templ = std::move(conversion.rtf);
   if (!json) {
     const auto tenths = static_cast<int64_t>(conversion.seconds * 10 + 0.5);
-    Print(stdout, "Converted \"" + report::check::Shown(shown) + "\" to RTF with LibreOffice in " +
-                      std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s\n");
+    report::platform::WriteOutput("Converted \"" + report::check::Shown(name) + "\" to RTF with LibreOffice in " +
+                                  std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s\n");
   }
   return true;
 }
@@ -144,14 +157,14 @@ int Run(const std::vector<std::string>& arguments) {
   if (fix) return Fix(names[0], std::move(*templ), names[1], json);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {
-    data_name = report::TextFromFileName(names[1]);
+    data_name = NameShown(names[1], json);
     data = Read("data file", names[1], message);
     if (!data) return Fail(message);
   }
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
-      report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+      report::check::CheckTemplate(NameShown(names[0], json), *templ, data_name, view);
+  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 

@@ -18,6 +18,7 @@ committing; causes.txt is written by hand.
 import argparse
 import json
 import os
+import pty
 import re
 import shutil
 import subprocess
@@ -214,6 +215,26 @@ def check_example(checker, source):
         check(read(os.path.join(work, "template.rtf")) == read(template), "--fix changed the example")
 
 
+def check_terminal(checker, fixture):
+    """On a terminal (a console under Wine) names read as the template's code page says, in UTF-8."""
+    primary, secondary = pty.openpty()
+    process = subprocess.Popen(checker.launch([checker.program, "template.rtf"]), cwd=fixture, stdin=secondary,
+                               stdout=secondary, stderr=secondary, env=dict(os.environ, LANG="C.UTF-8"))
+    os.close(secondary)
+    out = b""
+    while True:
+        try:
+            piece = os.read(primary, 65536)
+        except OSError:  # the terminal closes with the last program that holds it
+            break
+        if not piece:
+            break
+        out += piece
+    os.close(primary)
+    process.wait()
+    check("#SIGN\u00c9#".encode() in out, "the terminal shows:\n" + out.decode("latin-1"))
+
+
 def check_usage(checker, fixture):
     """Bad usage, unreadable files and a FIXED that cannot be written: exit code 2, a message on
     stderr, nothing on stdout."""
@@ -276,7 +297,8 @@ def main():
               for name in sorted(os.listdir(options.fixes))]
     if not options.update:
         cases += [("example", lambda: check_example(checker, options.source)),
-                  ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker")))]
+                  ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker"))),
+                  ("terminal", lambda: check_terminal(checker, os.path.join(options.fixes, "libreoffice-letter")))]
     return 1 if run_cases(cases) else 0
 
 
