@@ -1,4 +1,5 @@
 // vorrel-check's entry: reads the template (and data file), checks them and prints the result.
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -114,7 +115,7 @@ bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, s
   }
   templ = std::move(conversion.rtf);
   if (!json) {
-    const auto tenths = static_cast<int64_t>(conversion.seconds * 10 + 0.5);
+    const int64_t tenths = std::llround(conversion.seconds * 10);
     report::platform::WriteOutput("Converted \"" + report::check::Shown(name) + "\" to RTF with LibreOffice in " +
                                   std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s\n");
   }

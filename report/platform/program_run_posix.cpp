@@ -88,7 +88,7 @@ std::string FindProgram(std::string_view name, std::string_view) {
     const size_t end = std::min(folders.find(':', start), folders.size());
     // An empty entry stands for the current folder, as for the shell.
     const std::string_view folder = end > start ? folders.substr(start, end - start) : ".";
-    const std::string candidate = FullName(std::string(folder) + "/" + std::string(name));
+    std::string candidate = FullName(std::string(folder) + "/" + std::string(name));
     if (!candidate.empty() && IsProgram(candidate)) return candidate;
     start = end + 1;
   }

@@ -76,7 +76,8 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
     if (!changed) break;
   }
   const bool changed = text != original;
-  result.check = changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix) : std::move(before);
+  result.check =
+      changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix) : std::move(before);
   result.fixed = std::move(text);
   return result;
 }
