@@ -219,11 +219,35 @@ def wine_cases(options):
             check(says in out and "exit %d" % code in out and "left over" not in out, out)
         return checked
 
+    def interrupted():
+        """Ctrl+C (which Wine makes of SIGINT) ends the converter's job and removes the folder."""
+        marker = os.path.join(work, "hangs.odt.outdir")
+        if os.path.exists(marker):
+            os.remove(marker)
+        env = dict(os.environ, WINEPATH="Z:" + program.replace("/", "\\"), VORREL_CONVERT_SECONDS="100")
+        run = subprocess.Popen([wine, checker, "hangs.odt"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 60
+        while not os.path.exists(marker) and time.time() < deadline:
+            time.sleep(0.1)
+        check(os.path.exists(marker), "the stand-in never started")
+        with open(marker) as f:
+            outdir = f.read()
+        time.sleep(0.5)
+        run.send_signal(signal.SIGINT)
+        check(run.wait(timeout=60) == 0xC000013A & 0xFF, "exit code %d" % run.returncode)
+        # C: is drive_c of the project's prefix, which wine-run keeps in build/wine.
+        prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(wine), "..", "build", "wine")
+        folder = os.path.join(prefix, "drive_c", *outdir[3:].split("\\")[:-1])
+        check(outdir.startswith("C:\\") and os.path.isdir(os.path.dirname(folder)), "no such folder: " + outdir)
+        check(not os.path.exists(folder), "left over: " + folder)
+
     return [("not found: exit 2", case([], "letter.odt", "Program Files", 2)),
             ("found on the PATH", case(["PATH"], "letter.odt", "#NAME#", 0)),
             ("found under %ProgramW6432%", case(["ProgramW6432"], "letter.odt", "#NAME#", 0)),
             ("found under %ProgramFiles%", case(["ProgramFiles(x86)"], "letter.odt", "#NAME#", 0)),
-            ("past the time limit", case(["ProgramFiles(x86)"], "hangs.odt", "did not finish within 2 seconds", 2))]
+            ("past the time limit", case(["ProgramFiles(x86)"], "hangs.odt", "did not finish within 2 seconds", 2)),
+            ("Ctrl+C", interrupted)]
 
 
 def main():

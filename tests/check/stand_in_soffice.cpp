@@ -1,6 +1,7 @@
 // A stand-in for LibreOffice's soffice.exe: "converts" the last argument by copying what follows
 // its first four bytes to OUTDIR\NAME.rtf, so that vorrel-check.exe's lookup can be tried; a
-// source that begins with "HANG" makes it wait for ever, for the time limit.
+// source that begins with "HANG" makes it write OUTDIR to SOURCE.outdir and wait for ever, for
+// the time limit and for Ctrl+C.
 #include <windows.h>
 
 #include <fstream>
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
   const std::string stem = source.substr(name_at, source.rfind('.') - name_at);
   std::ifstream in(source, std::ios::binary);
   const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (content.starts_with("HANG")) Sleep(INFINITE);
+  if (content.starts_with("HANG")) {
+    std::ofstream(source + ".outdir") << outdir;
+    Sleep(INFINITE);
+  }
   CreateDirectoryA(outdir.c_str(), nullptr);
   std::ofstream out(outdir + "\\" + stem + ".rtf", std::ios::binary);
   out << content.substr(content.size() < 4 ? content.size() : 4);

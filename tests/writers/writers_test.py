@@ -137,7 +137,13 @@ def author(tools, source):
 
 
 def fix(tools, writer, document, template):
-    """--fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    """Before --fix the check says in one line that the tables need it (a document converted
+    first); --fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    code, out = tools.check_template([template])
+    check(out.startswith(b"Converted ") == template.endswith((".fodt", ".docx")), "conversion:\n" + out[:200].decode())
+    if document == "tables":
+        check(code == 1 and out.count(b"problem:") == 1 and b"tables need vorrel-check --fix" in out and b"rtlch" not in out,
+              "before --fix:\n" + out.decode("utf-8"))
     fixed = os.path.join(tools.work, "%s-%s-fixed.rtf" % (writer, document))
     code, out = tools.check_template(["--fix", template, fixed])
     check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "--fix:\n" + out.decode("latin-1"))
