@@ -1,5 +1,4 @@
 // vorrel-check's entry: reads the template (and data file), checks them and prints the result.
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -114,11 +113,7 @@ bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, s
     return false;
   }
   templ = std::move(conversion.rtf);
-  if (!json) {
-    const int64_t tenths = std::llround(conversion.seconds * 10);
-    report::platform::WriteOutput("Converted \"" + report::check::Shown(name) + "\" to RTF with LibreOffice in " +
-                                  std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s\n");
-  }
+  if (!json) report::platform::WriteOutput(report::check::ConversionDone(name, conversion.seconds) + "\n");
   return true;
 }
 

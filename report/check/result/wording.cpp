@@ -2,6 +2,7 @@
 #include "report/check/result/wording.h"
 
 #include <array>
+#include <cmath>
 
 #include "toolkit/numbers.h"
 
@@ -133,6 +134,12 @@ std::string ConversionFailure(ConversionEnd end, std::string_view shown_name, in
       break;
   }
   return "cannot convert " + quoted + " to RTF: " + why;
+}
+
+std::string ConversionDone(std::string_view shown_name, double seconds) {
+  const int64_t tenths = std::llround(seconds * 10);
+  return "Converted \"" + Shown(shown_name) + "\" to RTF with LibreOffice in " + std::to_string(tenths / 10) + "." +
+         std::to_string(tenths % 10) + " s";
 }
 
 }  // namespace report::check

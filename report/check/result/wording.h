@@ -46,4 +46,8 @@ std::string ListOf(const std::vector<std::string>& items);
 // "cannot convert \"a.odt\" to RTF: LibreOffice's soffice was not found".
 std::string ConversionFailure(ConversionEnd end, std::string_view shown_name, int seconds);
 
+// The line that tells of a conversion, its time in tenths of a second:
+// ConversionDone("a.odt", 1.44) is "Converted \"a.odt\" to RTF with LibreOffice in 1.4 s".
+std::string ConversionDone(std::string_view shown_name, double seconds);
+
 }  // namespace report::check
