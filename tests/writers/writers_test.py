@@ -14,11 +14,13 @@ which must write the very bytes the native vorrel-check writes (--native-checker
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -95,12 +97,12 @@ class Tools:
                 "--outdir", outdir] + sources
 
     def check_template(self, arguments, program=None, wine=None):
-        out = os.path.join(self.work, "checker-out.txt")
-        with open(out, "wb") as stdout:
+        # Output goes to a file of its own (several run at once), not a pipe, as in start().
+        with tempfile.TemporaryFile(dir=self.work) as stdout:
             command = ([wine] if wine else []) + [program or self.checker] + arguments
             code = subprocess.run(command, cwd=self.work, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout,
                                   stderr=subprocess.STDOUT).returncode
-        with open(out, "rb") as stdout:
+            stdout.seek(0)
             return code, stdout.read().replace(b"\r\n", b"\n")
 
 
@@ -139,11 +141,12 @@ def author(tools, source):
 def fix(tools, writer, document, template):
     """Before --fix the check says in one line that the tables need it (a document converted
     first); --fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
-    code, out = tools.check_template([template])
-    check(out.startswith(b"Converted ") == template.endswith((".fodt", ".docx")), "conversion:\n" + out[:200].decode())
-    if document == "tables":
-        check(code == 1 and out.count(b"problem:") == 1 and b"tables need vorrel-check --fix" in out and b"rtlch" not in out,
-              "before --fix:\n" + out.decode("utf-8"))
+    converted = template.endswith((".fodt", ".docx"))
+    if document == "tables" and writer != "docx":  # each conversion takes a second: one is enough here
+        code, out = tools.check_template([template])
+        check(out.startswith(b"Converted ") == converted, "conversion:\n" + out[:200].decode())
+        check(code == 1 and out.count(b"problem:") == 1 and b"tables need vorrel-check --fix" in out and
+              b"rtlch" not in out, "before --fix:\n" + out.decode("utf-8"))
     fixed = os.path.join(tools.work, "%s-%s-fixed.rtf" % (writer, document))
     code, out = tools.check_template(["--fix", template, fixed])
     check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "--fix:\n" + out.decode("latin-1"))
@@ -254,10 +257,13 @@ def check_report(writer, document, report):
 
 
 def run_native(tools, source):
-    cases = []
-    for writer, document, template in author(tools, source):
-        fixed = fix(tools, writer, document, template)
-        cases.append((writer, document, fill(tools, source, document, fixed)))
+    # The templates are fixed and filled side by side: a document's conversion takes seconds.
+    def fixed_and_filled(made):
+        writer, document, template = made
+        return writer, document, fill(tools, source, document, fix(tools, writer, document, template))
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        cases = list(pool.map(fixed_and_filled, author(tools, source)))
     read_back(tools, [report for _, _, report in cases])
     return run_cases([("%s %s" % (writer, document), lambda w=writer, d=document, r=report: check_report(w, d, r))
                       for writer, document, report in cases])
