@@ -15,6 +15,7 @@
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
 #include "report/platform/console.h"
+#include "report/platform/file_system.h"
 
 namespace {
 
@@ -149,6 +150,12 @@ int Run(const std::vector<std::string>& arguments) {
   std::string message;
   std::optional<std::string> templ = Read("template", names[0], message);
   if (!templ) return Fail(message);
+  // The RTF made of a document never takes the document's place: the author edits that one.
+  if (fix && !report::check::IsRtf(*templ) && report::check::IsDocumentName(names[0]) &&
+      report::platform::SameFile(names[0], names[1])) {
+    return Fail("the fixed template would take the place of the document \"" + report::TextFromFileName(names[0]) +
+                "\", which you edit; give FIXED another name, such as " + "letter-fixed.rtf");
+  }
   if (!ConvertIfDocument(names[0], *templ, json, message)) return Fail(message);
   if (fix) return Fix(names[0], std::move(*templ), names[1], json);
   std::optional<std::string> data_name, data;

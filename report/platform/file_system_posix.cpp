@@ -264,6 +264,13 @@ bool IsFolder(std::string_view name) {
   return Usable(path) && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool SameFile(std::string_view one, std::string_view other) {
+  const std::string first(one), second(other);
+  struct stat a, b;
+  return Usable(first) && Usable(second) && stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 File File::OpenForReading(std::string_view name) {
   const std::string path(name);
   // Looked at before it is opened: opening a device can set it going.

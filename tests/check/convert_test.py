@@ -127,6 +127,14 @@ class Native:
             with open(os.path.join(self.work, "fixed.rtf"), "rb") as f:
                 check(f.read() == RTF, "the fixed template is not the converted one")
 
+        def kept():
+            """The fixed template never takes the document's place, however FIXED is spelled."""
+            document = self.document("keep.odt")
+            code, out = self.run(["--fix", "keep.odt", "./keep.odt"], self.env())
+            check(code == 2 and "would take the place of the document" in out, out)
+            with open(document, "rb") as f:
+                check(f.read() == DOCUMENT + RTF, "the document was replaced")
+
         def refused(mode, says):
             def case():
                 self.document("letter.docx")
@@ -177,6 +185,7 @@ class Native:
             ("a data file's name is not converted", not_converted("data.txt", b"NAME:Ann\r\n")),
             ("no converter: exit 2, what to install", no_converter),
             ("converted with full names in a private folder", converted),
+            ("the document is never FIXED", kept),
             ("output that is not RTF", refused("text", "LibreOffice made no RTF of it")),
             ("no output", refused("none", "LibreOffice made no RTF of it")),
             ("past the time limit", hanging(False)),
@@ -247,6 +256,7 @@ def wine_cases(options):
             ("found under %ProgramW6432%", case(["ProgramW6432"], "letter.odt", "#NAME#", 0)),
             ("found under %ProgramFiles%", case(["ProgramFiles(x86)"], "letter.odt", "#NAME#", 0)),
             ("past the time limit", case(["ProgramFiles(x86)"], "hangs.odt", "did not finish within 2 seconds", 2)),
+            ("the document is never FIXED", case(["PATH"], "--fix letter.odt .\\LETTER.ODT", "take the place", 2)),
             ("Ctrl+C", interrupted)]
 
 
