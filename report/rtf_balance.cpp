@@ -9,7 +9,7 @@
 
 namespace report {
 
-bool IsRtfText(std::string_view text) { return text.starts_with("{\\rtf"); }
+bool IsRtfText(std::string_view text) { return text.starts_with(kRtfStart); }
 
 std::string ClosingBraces(std::string_view text) {
   if (!IsRtfText(text)) return {};

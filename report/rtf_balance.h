@@ -7,7 +7,10 @@
 
 namespace report {
 
-// True when text begins with "{\rtf": only such a text has the groups it leaves open closed.
+// How every RTF text begins.
+inline constexpr std::string_view kRtfStart = "{\\rtf";
+
+// True when text begins with kRtfStart: only such a text has the groups it leaves open closed.
 // Example: true for "{\rtf1 x", false for " {\rtf1 x".
 bool IsRtfText(std::string_view text);
 

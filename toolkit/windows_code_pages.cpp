@@ -8,12 +8,11 @@
 namespace toolkit {
 namespace {
 
-constexpr size_t kHighBytes = 128;
 constexpr int32_t kFirstHighByte = 0x80;
 
 struct CodePageTable {
   int32_t code_page;
-  std::array<char16_t, kHighBytes> characters;  // of bytes 0x80 to 0xFF
+  CodePageHighHalf characters;  // of bytes 0x80 to 0xFF
 };
 
 // clang-format off
@@ -200,6 +199,11 @@ const CodePageTable* TableOf(int32_t code_page) {
 }  // namespace
 
 bool IsSingleByteCodePage(int32_t code_page) { return TableOf(code_page) != nullptr; }
+
+const CodePageHighHalf* CodePageHighBytes(int32_t code_page) {
+  const CodePageTable* table = TableOf(code_page);
+  return table == nullptr ? nullptr : &table->characters;
+}
 
 std::optional<char> CodePageByte(int32_t code_page, int32_t code) {
   const CodePageTable* table = TableOf(code_page);

@@ -9,9 +9,14 @@
 
 #include "report/check/diagnosis/check_template.h"
 #include "report/check/output/write_output.h"
+#include "report/check/reading/source_document.h"
 #include "report/check/repair/fix_template.h"
+#include "report/check/result/wording.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
+#include "report/platform/console.h"
+#include "report/platform/file_system.h"
+#include "report/rtf_balance.h"
 
 namespace {
 
@@ -32,6 +37,9 @@ constexpr std::string_view kUsage =
     "markers joined, each table's row and each picture marker put where vorrel finds them,\n"
     "nothing else changed. It prints one line per change, then what FIXED still needs.\n"
     "\n"
+    "TEMPLATE may be the word processor's own document (.odt, .fodt, .docx, .doc): it is\n"
+    "converted to RTF with LibreOffice (soffice) first, in a folder of its own.\n"
+    "\n"
     "  --fix      write the repaired template\n"
     "  --json     print the result as JSON (its format: see the manual)\n"
     "  --help     print this text (also -h, -? and, on Windows, /?)\n"
@@ -46,6 +54,19 @@ constexpr std::string_view kUsage =
     "The manual: man vorrel-check; in the Windows release, docs\\vorrel-check.md.\n";
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
+
+// The report for people is UTF-8 (see the platform's WriteOutput); the JSON is ASCII.
+void PrintReport(bool json, const std::string& report) {
+  if (json) {
+    Print(stdout, report);
+  } else {
+    report::platform::WriteOutput(report);
+  }
+}
+
+// A file name as the report shows it: in the text as given (UTF-8 on Windows, where the command
+// line is read in UTF-16), in the JSON as its documentation says (the code page's text).
+std::string NameShown(const std::string& name, bool json) { return json ? report::TextFromFileName(name) : name; }
 
 int Fail(std::string_view message) {
   Print(stderr, "vorrel-check: " + std::string(message) + "\n");
@@ -63,14 +84,30 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
 
 // Writes the repaired template; FIXED is written as vorrel writes a report, in one step.
 int Fix(const std::string& template_name, std::string templ, const std::string& fixed_name, bool json) {
-  const report::check::FixResult result = report::check::FixTemplate(
-      report::TextFromFileName(template_name), std::move(templ), report::TextFromFileName(fixed_name));
+  const report::check::FixResult result =
+      report::check::FixTemplate(NameShown(template_name, json), std::move(templ), NameShown(fixed_name, json));
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": " + report::FailureReason());
   }
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
+}
+
+// A word processor's document by its name, unless its content is RTF already, becomes the RTF
+// that LibreOffice makes of it; anything else is checked as it is. False, with the message, when
+// the conversion failed.
+bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, std::string& message) {
+  if (report::IsRtfText(templ) || !report::check::IsDocumentName(name)) return true;
+  const int seconds = report::check::ConversionSeconds();
+  report::check::Conversion conversion = report::check::ConvertDocument(name, seconds);
+  if (conversion.end != report::check::ConversionEnd::kConverted) {
+    message = report::check::ConversionFailure(conversion.end, report::TextFromFileName(name), seconds);
+    return false;
+  }
+  templ = std::move(conversion.rtf);
+  if (!json) report::platform::WriteOutput(report::check::ConversionDone(name, conversion.seconds) + "\n");
+  return true;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -109,17 +146,24 @@ int Run(const std::vector<std::string>& arguments) {
   std::string message;
   std::optional<std::string> templ = Read("template", names[0], message);
   if (!templ) return Fail(message);
+  // The RTF made of a document never takes the document's place: the author edits that one.
+  if (fix && !report::IsRtfText(*templ) && report::check::IsDocumentName(names[0]) &&
+      report::platform::SameFile(names[0], names[1])) {
+    return Fail("the fixed template would take the place of the document \"" + report::TextFromFileName(names[0]) +
+                "\", which you edit; give FIXED another name, such as " + "letter-fixed.rtf");
+  }
+  if (!ConvertIfDocument(names[0], *templ, json, message)) return Fail(message);
   if (fix) return Fix(names[0], std::move(*templ), names[1], json);
   std::optional<std::string> data_name, data;
   if (names.size() == 2) {
-    data_name = report::TextFromFileName(names[1]);
+    data_name = NameShown(names[1], json);
     data = Read("data file", names[1], message);
     if (!data) return Fail(message);
   }
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
-      report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+      report::check::CheckTemplate(NameShown(names[0], json), *templ, data_name, view);
+  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 

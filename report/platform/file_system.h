@@ -64,6 +64,9 @@ std::string SystemMessage(int error);
 bool HasFileEntry(std::string_view name);
 // True when the name's attributes can be read and mark a folder.
 bool IsFolder(std::string_view name);
+// True when both names lead to one existing file, however each is spelled (through "./", a
+// link, another case on Windows): SameFile("a.odt", "./a.odt") is true when a.odt exists.
+bool SameFile(std::string_view one, std::string_view other);
 
 // A regular file open for reading, shared with other readers only: while it is open nobody
 // replaces it through Replacement. Windows shares it with FILE_SHARE_READ, so a file that

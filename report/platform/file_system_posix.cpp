@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/platform/ending_signals_posix.h"
 #include "report/platform/fault_hooks.h"
 #include "report/platform/file_system.h"
 #include "report/platform/temporary_name.h"
@@ -334,19 +335,13 @@ void RemoveStaleTemporaries(int folder) {
 // while it exists. One at a time: vorrel replaces one file at a time on one thread.
 volatile int pending_folder = -1;
 const char* volatile pending_temporary = nullptr;
-// SIGXCPU comes at the soft CPU limit, with the hard one's SIGKILL soon after: the handler does
-// one unlink and nothing else.
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXCPU};
-struct sigaction saved_actions[std::size(kEndingSignals)];
+EndingActions saved_actions;
 struct sigaction saved_file_size_action;
 
 void RemoveAndEnd(int signal) {
+  // One unlink and nothing else: at the hard CPU limit a SIGKILL follows soon.
   if (const char* name = pending_temporary) unlinkat(pending_folder, name, 0);
-  struct sigaction plain = {};
-  plain.sa_handler = SIG_DFL;
-  sigaction(signal, &plain, nullptr);
-  // Delivered once the handler returns, with the default action: the run ends as it would have.
-  raise(signal);
+  EndAsSignalled(signal);
 }
 
 // Holds the ending signals back from just before the temporary is made until the handler that
@@ -371,15 +366,7 @@ class EndingSignalsHeld {
 void RemoveOnSignals(int folder, const char* temporary) {
   pending_folder = folder;
   pending_temporary = temporary;
-  struct sigaction remove = {};
-  remove.sa_handler = RemoveAndEnd;
-  sigemptyset(&remove.sa_mask);
-  for (const int signal : kEndingSignals) sigaddset(&remove.sa_mask, signal);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &saved_actions[i]);
-    // A signal that the caller has us ignore (nohup) does not end the run, so it stays ignored.
-    if (saved_actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &remove, nullptr);
-  }
+  CatchEndingSignals(RemoveAndEnd, saved_actions);
   // Past the file size limit (ulimit -f) a write then fails as on a full disk, and the run
   // removes its temporary on its normal path instead of dying with it in place.
   struct sigaction ignore = {};
@@ -388,7 +375,7 @@ void RemoveOnSignals(int folder, const char* temporary) {
 }
 
 void KeepOnSignals() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &saved_actions[i], nullptr);
+  RestoreEndingSignals(saved_actions);
   sigaction(SIGXFSZ, &saved_file_size_action, nullptr);
   pending_temporary = nullptr;
   pending_folder = -1;
@@ -417,6 +404,13 @@ bool IsFolder(std::string_view name) {
 }
 
 std::string SystemMessage(int error) { return std::strerror(error); }
+
+bool SameFile(std::string_view one, std::string_view other) {
+  const std::string first(one), second(other);
+  struct stat a, b;
+  return Usable(first) && Usable(second) && stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 File File::OpenForReading(std::string_view name) {
   NoteFailure(Refusal::kNone);

@@ -376,6 +376,23 @@ std::string SystemMessage(int error) {
   return CodePageFromWide(message);
 }
 
+bool SameFile(std::string_view one, std::string_view other) {
+  const auto identity = [](std::string_view name, BY_HANDLE_FILE_INFORMATION& info) {
+    const std::wstring wide = WideName(name);
+    if (wide.empty()) return false;
+    QuietErrors quiet;
+    // No access asked for: the attributes are read even of a file that another program holds.
+    const HANDLE file = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool read = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return read;
+  };
+  BY_HANDLE_FILE_INFORMATION a, b;
+  return identity(one, a) && identity(other, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
 File File::OpenForReading(std::string_view name) {
   NoteFailure(Refusal::kNone);
   const std::wstring wide = WideName(name);

@@ -18,6 +18,7 @@ committing; causes.txt is written by hand.
 import argparse
 import json
 import os
+import pty
 import re
 import shutil
 import subprocess
@@ -119,11 +120,30 @@ def verdict(out):
     return int(match.group(1))
 
 
-def check_text_agrees(out, result, code):
+def code_page(template):
+    """The template's code page, as its \\ansicpg names it (1252 without one)."""
+    match = re.search(rb"\\ansicpg(\d+)", read(template))
+    return "cp" + (match.group(1).decode() if match else "1252")
+
+
+def as_text(sentence, page):
+    """A JSON sentence (template bytes as U+0000 to U+00FF) as the text report shows it: bytes from
+    128 up as their characters in the code page, in UTF-8, or as <hex> where it has none."""
+    def shown(c):
+        if ord(c) < 0x80:
+            return c
+        try:
+            return bytes([ord(c)]).decode(page)
+        except (UnicodeDecodeError, LookupError):
+            return "<%02X>" % ord(c)
+    return "".join(shown(c) for c in sentence)
+
+
+def check_text_agrees(out, result, code, page):
     """The text report holds every sentence of the JSON and says what its exit code says."""
-    text = out.decode("latin-1")
+    text = out.decode("utf-8")
     for sentence in all_remarks(result):
-        check(sentence in text, "the text report lacks %r" % sentence)
+        check(as_text(sentence, page) in text, "the text report lacks %r" % as_text(sentence, page))
     check(verdict(out) == result["problems"], "problem counts differ between the two forms")
     check(code == (1 if result["attention"] else 0), "exit code %d, attention %s" % (code, result["attention"]))
 
@@ -147,7 +167,7 @@ def check_fixture(checker, folder, update):
     check_pinned(folder, result, update)
     if update:
         return
-    check_text_agrees(out, result, code)
+    check_text_agrees(out, result, code, code_page(os.path.join(folder, "template.rtf")))
     check_causes(folder, problems(result))
 
 
@@ -167,9 +187,9 @@ def check_fix(checker, folder, update):
         check(fixed == read(os.path.join(folder, "fixed.rtf")), "the fixed template differs from fixed.rtf")
         check_pinned(folder, result, update)
         check(code == (1 if result["attention"] else 0), f"exit code {code}, attention {result['attention']}")
-        text = out.decode("latin-1")
+        text, page = out.decode("utf-8"), code_page(os.path.join(folder, "template.rtf"))
         for note in result["changes"] + result["left"]:
-            check(note["text"] in text, "the text report lacks %r" % note["text"])
+            check(as_text(note["text"], page) in text, "the text report lacks %r" % as_text(note["text"], page))
         check_causes(folder, [note["text"] for note in result["changes"] + result["left"]] + problems(result["check"]))
         # The fixed template needs no further change.
         again_code, again, _ = checker.run(work, ["--fix", "fixed.rtf", "again.rtf"])
@@ -193,6 +213,26 @@ def check_example(checker, source):
         code, out, _ = checker.run(work, ["--fix", "template.rtf", "template.rtf"])
         check(code == 0 and b"\nChanges: none\n" in out, "--fix on the example:\n" + out.decode("latin-1"))
         check(read(os.path.join(work, "template.rtf")) == read(template), "--fix changed the example")
+
+
+def check_terminal(checker, fixture):
+    """On a terminal (a console under Wine) names read as the template's code page says, in UTF-8."""
+    primary, secondary = pty.openpty()
+    process = subprocess.Popen(checker.launch([checker.program, "template.rtf"]), cwd=fixture, stdin=secondary,
+                               stdout=secondary, stderr=secondary, env=dict(os.environ, LANG="C.UTF-8"))
+    os.close(secondary)
+    out = b""
+    while True:
+        try:
+            piece = os.read(primary, 65536)
+        except OSError:  # the terminal closes with the last program that holds it
+            break
+        if not piece:
+            break
+        out += piece
+    os.close(primary)
+    process.wait()
+    check("#SIGN\u00c9#".encode() in out, "the terminal shows:\n" + out.decode("latin-1"))
 
 
 def check_usage(checker, fixture):
@@ -265,7 +305,8 @@ def main():
               for name in sorted(os.listdir(options.fixes))]
     if not options.update:
         cases += [("example", lambda: check_example(checker, options.source)),
-                  ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker")))]
+                  ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker"))),
+                  ("terminal", lambda: check_terminal(checker, os.path.join(options.fixes, "libreoffice-letter")))]
     return 1 if run_cases(cases) else 0
 
 

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "report/check/diagnosis/check_template.h"
 #include "report/check/diagnosis/explain_run.h"
+#include "report/check/output/write_output.h"
 #include "report/check/reading/code_page.h"
 #include "report/check/reading/visible_text.h"
 #include "report/driver.h"
@@ -103,25 +105,35 @@ TEST(VisibleText, LeadsBackToTheFile) {
   EXPECT_EQ(shown.IndexAt(17), 5u);  // past the last
 }
 
-TEST(SplitMarkers, ToldByWhetherTheLookChanges) {
+// The advice follows the kind of split: one look for the marker, retyping it, or (for a letter
+// that the word processor writes as an escape, however it is typed) --fix or another name.
+TEST(SplitMarkers, ToldByWhetherTheLookChangesOrALetterIsEscaped) {
   struct Case {
     std::string rtf;
     bool changes_look;
+    bool escaped;
+    std::string_view advice;
   };
   const std::vector<Case> cases = {
-      {"{\\loch #CI}{\\loch\\b TY#}", true},
-      {"{\\i #}{ZIP#}", true},
-      {"#CI{\\b TY#}", true},
-      {"{\\f0\\fs24 #ST}{\\f0\\fs24\\lang1031 R#}", false},
-      {"{\\loch #ST}{\\loch R#}", false},
-      {"{\\b #A}{\\b1 B#}", false},
-      {"{\\b #A\\b0 B#}", true},
-      {"#NA\r\nME#", false},
+      {"{\\loch #CI}{\\loch\\b TY#}", true, false, "give the whole marker one formatting"},
+      {"{\\i #}{ZIP#}", true, false, "give the whole marker one formatting"},
+      {"#CI{\\b TY#}", true, false, "give the whole marker one formatting"},
+      {"{\\f0\\fs24 #ST}{\\f0\\fs24\\lang1031 R#}", false, false, "retype it in one go"},
+      {"{\\loch #ST}{\\loch R#}", false, false, "retype it in one go"},
+      {"{\\b #A}{\\b1 B#}", false, false, "retype it in one go"},
+      {"{\\b #A\\b0 B#}", true, false, "give the whole marker one formatting"},
+      {"#NA\r\nME#", false, false, "retype it in one go"},
+      {"#SIGN\\'c9#", false, true, "writes a letter of it as an escape"},
+      {"#PR\\u220\\'dcFNR#", false, true, "writes a letter of it as an escape"},
+      {"{\\b #SIGN}{\\'c9#}", true, true, "give the whole marker one formatting"},
   };
   for (const Case& c : cases) {
     const std::vector<SplitMarker> split = FindSplitMarkers(c.rtf, Places(c.rtf));
     ASSERT_EQ(split.size(), 1u) << c.rtf;
     EXPECT_EQ(split[0].changes_look, c.changes_look) << c.rtf;
+    EXPECT_EQ(split[0].escaped, c.escaped) << c.rtf;
+    const std::string text = OutputText(CheckTemplate("t.rtf", "{\\rtf1 " + c.rtf + "}", std::nullopt, std::nullopt));
+    EXPECT_NE(text.find(c.advice), std::string::npos) << text;
   }
 }
 
@@ -169,6 +181,30 @@ TEST(Places, AnyOrderGivesTheSamePlaces) {
   const Places jumping(text);
   for (const int64_t offset : {9, 2, 11, 0, 5, 9, 6}) {
     EXPECT_EQ(std::make_pair(jumping.At(offset).line, jumping.At(offset).column), in_order[offset]) << offset;
+  }
+}
+
+// Names and values are shown as the template's code page reads them, in UTF-8; what it has no
+// character for, and every control byte, as <hex>.
+TEST(CodePages, TextIsShownInUtf8FromTheTemplatesCodePage) {
+  struct Case {
+    std::string_view rtf;
+    std::string_view shown;
+  };
+  const std::vector<Case> cases = {
+      {"{\\rtf1\\ansi #PR\xdc"
+       "FNR#}",
+       "#PR\xc3\x9c"
+       "FNR#"},                                                 // no \\ansicpg: 1252
+      {"{\\rtf1\\ansi\\ansicpg1250 #\x8a#}", "#\xc5\xa0#"},     // Š
+      {"{\\rtf1\\ansi\\ansicpg1251 #\xc0#}", "#\xd0\x90#"},     // А
+      {"{\\rtf1\\ansi\\ansicpg874 #\xa1#}", "#\xe0\xb8\x81#"},  // ก
+      {"{\\rtf1\\ansi\\ansicpg1252 #A\x81#}", "#A<81>#"},       // none in 1252
+      {"{\\rtf1\\ansi\\ansicpg932 #\x82\xa0#}", "#<82><A0>#"},  // not single-byte
+  };
+  for (const Case& c : cases) {
+    const std::string text = OutputText(CheckTemplate("t.rtf", c.rtf, std::nullopt, std::nullopt));
+    EXPECT_NE(text.find("  " + std::string(c.shown) + "  field"), std::string::npos) << text;
   }
 }
 

@@ -2,8 +2,9 @@
 """Templates from the word processors users have, as clients of vorrel-check --fix and vorrel.
 
 LibreOffice, AbiWord and pandoc each save the documents under documents/ (written in the
-writer's own format) as RTF; LibreOffice also re-saves the shipped example. vorrel-check --fix
-repairs each template, which then has nothing left to fix and comes through a second --fix
+writer's own format) as RTF; LibreOffice also re-saves the shipped example, and saves its
+documents as DOCX. vorrel-check --fix repairs each template, and converts the FODT and DOCX
+documents given to it in place of a template (the author's one command), which then has nothing left to fix and comes through a second --fix
 unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
 pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
 row once with its cells side by side, header and total rows once, the picture there. The
@@ -16,11 +17,13 @@ which must write the very bytes the native vorrel-check writes (--native-checker
 """
 
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
@@ -52,6 +55,8 @@ LETTER_LINES = {
                                                  "Footer for Harbour Ltd"],
     "pandoc": LETTER_BODY[:-1] + ["Unpack the crates", "Sign the note"],
 }
+# Documents that vorrel-check converts with LibreOffice read as LibreOffice's own RTF does.
+LETTER_LINES["fodt"] = LETTER_LINES["docx"] = LETTER_LINES["libreoffice"]
 TABLE_ROWS = {
     "One": [["a1", "a2"], ["b1", "b2"]],
     "Sums": [["x", "1"], ["y", "2"], ["Sum", "3"]],
@@ -100,12 +105,12 @@ class Tools:
                 "--outdir", outdir] + sources
 
     def check_template(self, arguments, program=None, wine=None):
-        out = os.path.join(self.work, "checker-out.txt")
-        with open(out, "wb") as stdout:
+        # Output goes to a file of its own (several run at once), not a pipe, as in start().
+        with tempfile.TemporaryFile(dir=self.work) as stdout:
             command = ([wine] if wine else []) + [program or self.checker] + arguments
             code = subprocess.run(command, cwd=self.work, env=self.env, stdin=subprocess.DEVNULL, stdout=stdout,
                                   stderr=subprocess.STDOUT).returncode
-        with open(out, "rb") as stdout:
+            stdout.seek(0)
             return code, stdout.read().replace(b"\r\n", b"\n")
 
 
@@ -121,24 +126,35 @@ def read(path):
 
 def author(tools, source):
     """Each writer saves its documents as RTF: returns (writer, document, template path)."""
-    lo, abw, md = (os.path.join(tools.work, name) for name in ("lo", "abw", "md"))
-    for folder in (lo, abw, md):
+    lo, abw, md, docx = (os.path.join(tools.work, name) for name in ("lo", "abw", "md", "docx"))
+    for folder in (lo, abw, md, docx):
         os.makedirs(folder, exist_ok=True)
     documents = ["letter", "tables", "quirks"]
     commands = [tools.soffice("profile-author", "rtf", lo,
                               [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
-                              [os.path.join(source, "examples", "template.rtf")])]
+                              [os.path.join(source, "examples", "template.rtf")]),
+                tools.soffice("profile-docx", "docx", docx, [os.path.join(DOCUMENTS, d + ".fodt") for d in documents])]
     for d in documents:
         commands.append(["abiword", "--to=rtf", "-o", os.path.join(abw, d + ".rtf"), os.path.join(DOCUMENTS, d + ".abw")])
         commands.append(["pandoc", "-s", "-o", os.path.join(md, d + ".rtf"), os.path.join(DOCUMENTS, d + ".md")])
     tools.run_all(commands)
     made = [(writer, d, os.path.join(folder, d + ".rtf"))
             for writer, folder in (("libreoffice", lo), ("abiword", abw), ("pandoc", md)) for d in documents]
+    # The document itself, as the author keeps it, in place of the RTF.
+    made += [(kind, d, os.path.join(folder, d + "." + kind)) for kind, folder in (("fodt", DOCUMENTS), ("docx", docx))
+             for d in documents]
     return made + [("libreoffice", "example", os.path.join(lo, "template.rtf"))]
 
 
 def fix(tools, writer, document, template):
-    """--fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    """Before --fix the check says in one line that the tables need it (a document converted
+    first); --fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    converted = template.endswith((".fodt", ".docx"))
+    if document == "tables" and writer != "docx":  # each conversion takes a second: one is enough here
+        code, out = tools.check_template([template])
+        check(out.startswith(b"Converted ") == converted, "conversion:\n" + out[:200].decode())
+        check(code == 1 and out.count(b"problem:") == 1 and b"tables need vorrel-check --fix" in out and
+              b"rtlch" not in out, "before --fix:\n" + out.decode("utf-8"))
     fixed = os.path.join(tools.work, "%s-%s-fixed.rtf" % (writer, document))
     code, out = tools.check_template(["--fix", template, fixed])
     check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "--fix:\n" + out.decode("latin-1"))
@@ -256,10 +272,13 @@ def check_report(writer, document, report):
 
 
 def run_native(tools, source):
-    cases = []
-    for writer, document, template in author(tools, source):
-        fixed = fix(tools, writer, document, template)
-        cases.append((writer, document, fill(tools, source, document, fixed)))
+    # The templates are fixed and filled side by side: a document's conversion takes seconds.
+    def fixed_and_filled(made):
+        writer, document, template = made
+        return writer, document, fill(tools, source, document, fix(tools, writer, document, template))
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        cases = list(pool.map(fixed_and_filled, author(tools, source)))
     read_back(tools, [report for _, _, report in cases])
     return run_cases([("%s %s" % (writer, document), lambda w=writer, d=document, r=report: check_report(w, d, r))
                       for writer, document, report in cases])

@@ -6,22 +6,24 @@
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
 #include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/code_page.h"
 #include "report/check/reading/visible_text.h"
+#include "report/check/result/wording.h"
+#include "report/rtf_balance.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
 namespace {
 
-constexpr std::string_view kRtfStart = "{\\rtf";
+bool LayoutFailed(const TableCheck& table) {
+  return table.step != TableLayoutStep::kFound && table.step != TableLayoutStep::kNoStartMarker &&
+         table.step != TableLayoutStep::kNoEndMarker;
+}
 
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
 std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
-  const bool failed = std::any_of(tables.begin(), tables.end(), [](const TableCheck& table) {
-    return table.step != TableLayoutStep::kFound && table.step != TableLayoutStep::kNoStartMarker &&
-           table.step != TableLayoutStep::kNoEndMarker;
-  });
-  if (!failed) return "";
+  if (std::none_of(tables.begin(), tables.end(), LayoutFailed)) return "";
   const bool groups = templ.find(kMarkerGroupOpen) != std::string_view::npos;
   const bool rows = templ.find(kRowStart) != std::string_view::npos;
   if (groups && rows) return "";
@@ -33,13 +35,41 @@ std::string LacksTableLayout(std::string_view templ, const std::vector<TableChec
          "FIXED rewrites the tables so that vorrel finds them";
 }
 
+// Where the template holds no "{\rtlch" group at all, no table can be found as it stands, and
+// --fix rewrites them all: one problem says so, in place of each table's account of the RTF it
+// lacks, which helps only an author who writes RTF by hand.
+bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
+  std::vector<std::string> failed;
+  for (const TableCheck& table : result.tables) {
+    if (LayoutFailed(table)) failed.push_back(Shown(table.name));
+  }
+  if (failed.empty() || templ.find(kMarkerGroupOpen) != std::string_view::npos) return false;
+  result.remarks.push_back(
+      {true,
+       "this word processor's tables need vorrel-check --fix: it writes them in a way vorrel does not find, "
+       "and vorrel-check --fix TEMPLATE FIXED rewrites " +
+           std::string(failed.size() == 1 ? "table " : "the tables ") + ListOf(failed) +
+           " so that vorrel repeats their rows"});
+  for (TableCheck& table : result.tables) {
+    if (!LayoutFailed(table)) continue;
+    const auto first_problem =
+        std::find_if(table.remarks.begin(), table.remarks.end(), [](const Remark& remark) { return remark.problem; });
+    if (first_problem != table.remarks.end()) {
+      *first_problem = {false, "not expanded as it stands: vorrel-check --fix rewrites it (see above)"};
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
-                          const std::optional<std::string>& data_name, std::optional<std::string_view> data) {
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
+                          Stage stage) {
   CheckResult result;
   result.template_name = std::string(template_name);
   result.data_name = data_name;
+  result.upper_half = toolkit::CodePageHighBytes(TextCodePage(templ));
   if (templ.empty()) {
     result.remarks.push_back({true, "the template is empty: vorrel writes no report"});
     return result;
@@ -61,7 +91,8 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
     result.remarks.insert(result.remarks.end(), unwritable.begin(), unwritable.end());
   }
   result.tables = CheckTables(templ, result.markers, places);
-  if (const std::string lacks = LacksTableLayout(templ, result.tables); !lacks.empty()) {
+  const bool said_once = stage == Stage::kBeforeFix && SayTablesNeedFix(templ, result);
+  if (const std::string lacks = LacksTableLayout(templ, result.tables); !lacks.empty() && !said_once) {
     result.remarks.push_back({false, lacks});
   }
   result.pictures = CheckPictures(templ, result.markers, places);

@@ -9,8 +9,14 @@
 
 namespace report::check {
 
+// Whom the result speaks to. Before --fix, a template with no "{\rtlch" group (as every word
+// processor tried writes them) gets one problem saying that its tables need --fix, in place of
+// each table's account of what its RTF lacks; after --fix, what is left is told table by table.
+enum class Stage { kBeforeFix, kAfterFix };
+
 // data is the data file's text when one was given. The names only label the result.
 CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
-                          const std::optional<std::string>& data_name, std::optional<std::string_view> data);
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
+                          Stage stage = Stage::kBeforeFix);
 
 }  // namespace report::check

@@ -105,11 +105,12 @@ std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleTex
     // The markup is every byte of the stretch that is not one of the marker's plain characters.
     const SeenMarker& marker = seen[m];
     std::vector<bool> own(marker.to - marker.from, false);
-    for (const SeenMarker::Source& source : marker.chars) {
-      if (source.width == 1) own[source.offset - marker.from] = true;
-    }
     SplitMarker found;
     found.text = marker.typed;
+    for (const SeenMarker::Source& source : marker.chars) {
+      if (source.width == 1) own[source.offset - marker.from] = true;
+      found.escaped = found.escaped || source.width > 1;
+    }
     found.at = places.At(static_cast<int64_t>(marker.from));
     found.end = places.At(static_cast<int64_t>(marker.to) - 1);
     found.changes_look = looks[m];

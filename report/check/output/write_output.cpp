@@ -11,9 +11,11 @@ namespace {
 
 // ---- text ----
 
-void Remarks(std::string& out, const std::vector<Remark>& remarks, std::string_view indent) {
+// Names of files are shown as given; what comes from the template and the data file, with the
+// template's code page (page).
+void Remarks(std::string& out, const std::vector<Remark>& remarks, std::string_view indent, const UpperHalf* page) {
   for (const Remark& remark : remarks) {
-    out += std::string(indent) + (remark.problem ? "problem: " : "") + Shown(remark.text) + "\n";
+    out += std::string(indent) + (remark.problem ? "problem: " : "") + ShownAsText(remark.text, page) + "\n";
   }
 }
 
@@ -97,6 +99,12 @@ std::string SplitSentence(const SplitMarker& marker) {
     return what +
            ": its formatting changes inside it; give the whole marker one formatting, or let vorrel-check --fix "
            "give it the formatting of its first character";
+  }
+  if (marker.escaped) {
+    // Retyping cannot help: the word processor writes such a letter as an escape every time.
+    return what +
+           ": the word processor writes a letter of it as an escape (such as \"\\'c9\"), however it is typed; let "
+           "vorrel-check --fix write the letter itself, or give the marker a name of letters A to Z";
   }
   return what +
          ": the word processor split it where it does not show; retype it in one go, or let "
@@ -337,31 +345,33 @@ std::string CheckJson(const CheckResult& result, int level) {
 }  // namespace
 
 std::string OutputText(const CheckResult& result) {
+  const UpperHalf* page = result.upper_half;
   std::string out = "Template " + Shown(result.template_name) + "\n";
   if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
-  Remarks(out, result.remarks, "");
+  Remarks(out, result.remarks, "", page);
 
   out += "\n" + Heading("Markers", result.markers.size());
   for (const FoundMarker& marker : result.markers) {
-    out += "  " + Where(marker.at) + "  " + Shown(marker.text) + "  " + Shown(MarkerDescription(marker)) + "\n";
+    out += "  " + Where(marker.at) + "  " + ShownAsText(marker.text, page) + "  " +
+           ShownAsText(MarkerDescription(marker), page) + "\n";
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
   for (const SplitMarker& marker : result.split_markers) {
-    out += "  problem: " + Shown(SplitSentence(marker)) + ". In it:\n";
+    out += "  problem: " + ShownAsText(SplitSentence(marker), page) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
   }
 
   out += "\n" + Heading("Tables", result.tables.size());
   for (const TableCheck& table : result.tables) {
-    out += "  " + Shown(table.name) + "\n";
-    Remarks(out, table.remarks, "    ");
+    out += "  " + ShownAsText(table.name, page) + "\n";
+    Remarks(out, table.remarks, "    ", page);
   }
 
   out += "\n" + Heading("Pictures", result.pictures.size());
   for (const PictureCheck& picture : result.pictures) {
-    out += "  " + Shown(picture.name) + "\n";
-    Remarks(out, picture.remarks, "    ");
+    out += "  " + ShownAsText(picture.name, page) + "\n";
+    Remarks(out, picture.remarks, "    ", page);
   }
 
   if (result.run) {
@@ -371,8 +381,8 @@ std::string OutputText(const CheckResult& result) {
       const std::string which =
           line.last == line.line ? "line " + std::to_string(line.line)
                                  : "lines " + std::to_string(line.line) + " to " + std::to_string(line.last) + ", each";
-      out += "  " + which + "  " + LineKindName(line.kind) + "  " + Quote(line.text, 30) + "\n";
-      Remarks(out, line.remarks, "    ");
+      out += "  " + which + "  " + LineKindName(line.kind) + "  " + QuoteAsText(line.text, page, 30) + "\n";
+      Remarks(out, line.remarks, "    ", page);
     }
     const NotListed& left = run.not_listed;
     if (left.lines > 0) {
@@ -381,7 +391,7 @@ std::string OutputText(const CheckResult& result) {
              Counted(left.problems, "problem") + " among them)\n";
     }
     out += "  the report\n";
-    Remarks(out, run.remarks, "    ");
+    Remarks(out, run.remarks, "    ", page);
   }
 
   return out + "\n" + Verdict(ProblemCount(result));
@@ -391,15 +401,16 @@ std::string OutputJson(const CheckResult& result) { return CheckJson(result, 0) 
 
 std::string OutputText(const FixResult& result) {
   std::string out = "Template " + Shown(result.template_name) + ", fixed template " + Shown(result.fixed_name) + "\n";
-  const auto notes = [&out](std::string_view title, const std::vector<FixNote>& list) {
+  const UpperHalf* page = result.check.upper_half;
+  const auto notes = [&out, page](std::string_view title, const std::vector<FixNote>& list) {
     out += "\n" + Heading(title, list.size());
-    for (const FixNote& note : list) out += "  " + Where(note.at) + "  " + Shown(note.text) + "\n";
+    for (const FixNote& note : list) out += "  " + Where(note.at) + "  " + ShownAsText(note.text, page) + "\n";
   };
   notes("Changes", result.changes);
   notes("Left as it is", result.left);
   const std::vector<std::string> problems = ProblemLines(result.check);
   out += "\n" + Heading("Still to fix in " + Shown(result.fixed_name), problems.size());
-  for (const std::string& problem : problems) out += "  problem: " + Shown(problem) + "\n";
+  for (const std::string& problem : problems) out += "  problem: " + ShownAsText(problem, page) + "\n";
   return out + "\n" + Verdict(ProblemCount(result.check));
 }
 

@@ -34,7 +34,7 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   // The template as it stands tells which steps have anything to do: a template that already
   // fills is read once and handed back as it is. Joined markers may bring tables and pictures
   // to light, so after a join every step runs.
-  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt);
+  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
   const bool quirks =
       MayHoldWriterQuirks(templ) && (!FindListTextWithMarkers(templ).empty() || !FindEncodedMarkers(templ).empty());
   const bool joins = quirks || !before.split_markers.empty();
@@ -79,7 +79,8 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
     if (!changed) break;
   }
   const bool changed = text != original;
-  result.check = changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt) : std::move(before);
+  result.check =
+      changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix) : std::move(before);
   result.fixed = std::move(text);
   return result;
 }

@@ -2,6 +2,7 @@
 // run, and what its repair changed. Diagnosis and repair make it; output only reads it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "report/rules/data_lines.h"
 #include "report/rules/markers.h"
 #include "report/rules/table_layout.h"
+#include "toolkit/windows_code_pages.h"
 
 namespace report::check {
 
@@ -43,6 +45,7 @@ struct SplitMarker {
   Place end;         // its last "#"
   std::vector<Markup> markup;
   bool changes_look = false;  // formatting changes inside it, rather than an invisible split
+  bool escaped = false;       // a character of it is an escape ("\'c9"), as writers write letters from 128 up
 };
 
 // How the table layout search went for one table name.
@@ -117,8 +120,23 @@ struct RunCheck {
   std::vector<Remark> remarks;
 };
 
+// How the conversion of a word processor's document to RTF ended.
+enum class ConversionEnd {
+  kConverted,    // rtf holds the RTF
+  kNoConverter,  // no soffice was found
+  kTimedOut,     // it ran past the time limit and was ended
+  kFailed,       // it did not start, or wrote no file that begins with "{\rtf"
+};
+
+// The characters of a single-byte code page's bytes 128 to 255 (0 where it has none).
+using UpperHalf = toolkit::CodePageHighHalf;
+
 struct CheckResult {
   std::string template_name;
+  // How the template's bytes from 128 up read: its code page's characters ("\ansicpg", 1252
+  // without one); null where that is no single-byte code page. The text shows names and values
+  // with them.
+  const UpperHalf* upper_half = nullptr;
   std::optional<std::string> data_name;
   std::vector<Remark> remarks;  // about the files as a whole
   std::vector<FoundMarker> markers;

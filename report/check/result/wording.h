@@ -23,6 +23,14 @@ std::string Quote(std::string_view text, size_t keep = 0);
 // Example: Shown("#A\x1b[2J#") == "#A<1B>[2J#".
 std::string Shown(std::string_view text);
 
+// Shown and Quote for text from the template or the data file, shown as text: each byte from
+// 128 up becomes its character in the code page (upper_half, as CheckResult has it) written
+// in UTF-8, and a byte the code page has no character for (or every such byte, with no code
+// page) is written as <hex>. Example: with code page 1252, ShownAsText("#PR\xdcFNR#", page)
+// is "#PRÜFNR#" in UTF-8, and QuoteAsText("\x81", page) is "\"<81>\"".
+std::string ShownAsText(std::string_view text, const UpperHalf* upper_half);
+std::string QuoteAsText(std::string_view text, const UpperHalf* upper_half, size_t keep = 0);
+
 // "1 row", "3 rows".
 std::string Counted(int64_t count, std::string_view noun);
 
@@ -32,5 +40,14 @@ std::string InWords(int64_t count);
 
 // "A", "A and B", "A, B and C".
 std::string ListOf(const std::vector<std::string>& items);
+
+// Why a word processor's document was not converted to RTF and what to do instead, for each
+// end but kConverted: ConversionFailure(ConversionEnd::kNoConverter, "a.odt", 120) begins
+// "cannot convert \"a.odt\" to RTF: LibreOffice's soffice was not found".
+std::string ConversionFailure(ConversionEnd end, std::string_view shown_name, int seconds);
+
+// The line that tells of a conversion, its time in tenths of a second:
+// ConversionDone("a.odt", 1.44) is "Converted \"a.odt\" to RTF with LibreOffice in 1.4 s".
+std::string ConversionDone(std::string_view shown_name, double seconds);
 
 }  // namespace report::check

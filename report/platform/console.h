@@ -1,0 +1,15 @@
+// Text for people on the program's standard output, in the characters it holds.
+#pragma once
+
+#include <string_view>
+
+namespace report::platform {
+
+// Writes UTF-8 text to standard output. On Windows, where standard output is a console, the
+// text is written with the wide console calls, so that every character shows whatever the
+// console's code page; redirected to a file or a pipe, and elsewhere, the UTF-8 bytes are
+// written as they are. WriteOutput("#PRÜFNR#\n") shows #PRÜFNR# on a Windows console and
+// writes the 10 bytes of its UTF-8 to a file.
+void WriteOutput(std::string_view text);
+
+}  // namespace report::platform

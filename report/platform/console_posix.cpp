@@ -1,0 +1,10 @@
+// POSIX: standard output takes the UTF-8 bytes as they are.
+#include <cstdio>
+
+#include "report/platform/console.h"
+
+namespace report::platform {
+
+void WriteOutput(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace report::platform

@@ -1,0 +1,37 @@
+// Windows: a console is written in UTF-16 with WriteConsoleW; anything else gets the UTF-8 bytes.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "report/platform/console.h"
+
+namespace report::platform {
+namespace {
+
+// Consoles take a limited amount per call: the text goes in pieces of this many UTF-16 units.
+constexpr size_t kConsolePiece = 8192;
+
+}  // namespace
+
+void WriteOutput(std::string_view text) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  const int size = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode) || size == 0) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  // Bytes that are not UTF-8 become U+FFFD rather than stopping the text.
+  std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  std::fflush(stdout);
+  for (size_t at = 0; at < wide.size(); at += kConsolePiece) {
+    DWORD written = 0;
+    const auto piece = static_cast<DWORD>(std::min(kConsolePiece, wide.size() - at));
+    if (!WriteConsoleW(out, wide.data() + at, piece, &written, nullptr)) return;
+  }
+}
+
+}  // namespace report::platform
