@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,16 @@ size_t Count(const std::string& text, const std::string& piece) {
 
 // Paragraph ends: "\par" as a word of its own, not the start of "\pard".
 size_t Paragraphs(const std::string& text) { return Count(text, "\\par") - Count(text, "\\pard"); }
+
+// Each text once in the report, in the order given.
+void ExpectOnceInOrder(const std::string& report, std::initializer_list<const char*> texts) {
+  size_t at = 0;
+  for (const char* text : texts) {
+    EXPECT_EQ(Count(report, text), 1u) << text;
+    EXPECT_GT(report.find(text), at) << text;
+    at = report.find(text);
+  }
+}
 
 TEST(TextEdits, ApplyAndLeadBack) {
   const std::vector<TextEdit> edits = {{4, 4, "-"}, {1, 3, "X"}};
@@ -127,12 +138,7 @@ TEST(FixTemplate, RewrittenTablesRepeatWholeRowsOnce) {
     EXPECT_EQ(Count(report, "\\trowd"), 4u);
     EXPECT_EQ(Count(report, "#"), 0u);
     EXPECT_EQ(GroupBalance(report), 0);
-    size_t at = 0;
-    for (const char* text : {"alpha", "beta", "gamma", "Sum", "six", "End."}) {
-      EXPECT_EQ(Count(report, text), 1u) << text;
-      EXPECT_GT(report.find(text), at) << text;
-      at = report.find(text);
-    }
+    ExpectOnceInOrder(report, {"alpha", "beta", "gamma", "Sum", "six", "End."});
     const size_t cell_paragraphs = Count(dialect.rtf, "#ITEM1#\\par") + Count(dialect.rtf, "#ITEM2#\\par");
     EXPECT_EQ(Paragraphs(report), Paragraphs(dialect.rtf) - 2 + 2 * cell_paragraphs);
   }
@@ -159,15 +165,35 @@ TEST(FixTemplate, PicturesTakeOnlyTheirRun) {
   }
 }
 
-TEST(FixTemplate, LeavesATableWhoseRowIsNotClear) {
+TEST(FixTemplate, RowsWithNumberedMarkersNextToOneAnotherRepeatTogether) {
   const std::string templ =
-      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A1#}\\cell\\row \\trowd\\cellx9 {\\loch #B1#}"
-      "\\cell\\row {\\loch #ItemsTABLE#}\\par}";
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch Head}\\cell\\row \\trowd\\cellx9 {\\loch #ITEM1#}"
+      "\\cell\\row \\trowd\\cellx9 {\\loch #ITEM2#}\\cell\\row \\trowd\\cellx9 {\\loch Total}\\cell\\row {\\loch "
+      "#ItemsTABLE#}\\par}";
   const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
-  EXPECT_EQ(fixed.fixed, templ);
-  ASSERT_EQ(fixed.left.size(), 1u);
-  EXPECT_EQ(fixed.left[0].at.offset, 14);  // the start marker
-  EXPECT_TRUE(NeedsAttention(fixed));
+  EXPECT_FALSE(NeedsAttention(fixed));
+  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
+  const std::string report = ApplyData(fixed.fixed, "TABLE:Items:2\r\nITEM:one,first\r\nITEM:two,second");
+  EXPECT_EQ(Count(report, "\\trowd"), 6u);
+  EXPECT_EQ(GroupBalance(report), 0);
+  ExpectOnceInOrder(report, {"Head", "one", "first", "two", "second", "Total"});
+}
+
+TEST(FixTemplate, LeavesATableWhoseRowsAreNotClear) {
+  const std::string cases[] = {
+      // Rows with numbered markers that a paragraph keeps apart.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A1#}\\cell\\row {\\loch apart}\\par "
+      "\\trowd\\cellx9 {\\loch #B1#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
+      // No row with numbered markers.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
+  };
+  for (const std::string& templ : cases) {
+    const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
+    EXPECT_EQ(fixed.fixed, templ);
+    ASSERT_EQ(fixed.left.size(), 1u);
+    EXPECT_EQ(fixed.left[0].at.offset, 14);  // the start marker
+    EXPECT_TRUE(NeedsAttention(fixed));
+  }
 }
 
 }  // namespace

@@ -96,6 +96,10 @@ void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
                              "the repeated text has no row definition (\"\\trowd\" ... \"\\cellx\") before its "
                              "\"\\row\": readers draw the copies' columns wrong; run vorrel-check --fix"});
   }
+  if (const size_t rows = FindTableRows(row_template, 0, row_template.size()).size(); rows > 1) {
+    check.remarks.push_back({false, "each copy is a record of " + Counted(static_cast<int64_t>(rows), "table row") +
+                                        ", repeated together once per row line"});
+  }
   const std::string after = VisibleText(row_template.substr(words.last_row_end)).text();
   if (!after.empty()) {
     check.remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(after, 20) +

@@ -45,9 +45,51 @@ void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, siz
   }
 }
 
+// True when a reader sees nothing of rtf[from, to) but line breaks and, once, the marker.
+bool ShowsOnlyMarker(const VisibleText& shown, size_t from, size_t to, size_t marker_at, std::string_view marker) {
+  if (marker_at < from || marker_at + marker.size() > to) return false;
+  const size_t first = shown.IndexAt(from);
+  const size_t last = shown.IndexAt(to);
+  const size_t marker_first = shown.IndexAt(marker_at);
+  const std::string& text = shown.text();
+  for (size_t i = first; i < last; ++i) {
+    if (i == marker_first) {
+      i += marker.size() - 1;
+      continue;
+    }
+    if (text[i] != '\n') return false;
+  }
+  return marker_first < last;
+}
+
+// Takes out the marker at rtf[at, at + length) that stands alone between two table rows, in
+// rtf[from, to), and every paragraph end there: a writer that split the table at the marker's
+// paragraph, and wrote an empty paragraph after the first part (as AbiWord does), has its
+// table in one piece again.
+void RemoveMarkerBetweenRows(std::string_view rtf, const VisibleText& shown, size_t from, size_t to, size_t at,
+                             size_t length, std::vector<TextEdit>& edits) {
+  edits.push_back({at, at + length, ""});
+  for (size_t i = shown.IndexAt(from); i < shown.IndexAt(to); ++i) {
+    if (shown.text()[i] != '\n') continue;
+    const size_t par = shown.SourceOf(i);
+    const size_t width = shown.SourceLength(i);
+    const std::string_view word = rtf.substr(par, width);
+    if (word == "\\par" || word == "\\par ") edits.push_back({par, par + width, ""});
+  }
+}
+
+// Where the "\row" of the table row before rtf[at] ends, 0 when there is none.
+size_t RowEndBefore(std::string_view rtf, size_t at) {
+  constexpr std::string_view kRowWord = "\\row";
+  for (size_t p = rtf.rfind(kRowWord, at); p != std::string_view::npos && p > 0; p = rtf.rfind(kRowWord, p - 1)) {
+    if (FindRowEnd(rtf, p, p + 1) == p) return p + kRowWord.size();
+  }
+  return 0;
+}
+
 // The edits that rewrite the table name, or why there are none.
 std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
-                                                StepNote& why) {
+                                                const Places& places, StepNote& why) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
   const std::vector<size_t> starts = FindInPlainText(rtf, start);
@@ -65,32 +107,63 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
     return std::nullopt;
   }
-  std::vector<TableRow> rows;
-  for (const TableRow& row : FindTableRows(rtf, start_at + start.size(), end_at)) {
+  // The record: the rows between the markers that hold numbered markers, which must stand
+  // next to one another, with nothing a reader sees between them.
+  const std::vector<TableRow> rows = FindTableRows(rtf, start_at + start.size(), end_at);
+  std::vector<size_t> numbered;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& row = rows[i];
     if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
-      rows.push_back(row);
+      numbered.push_back(i);
     }
   }
-  if (rows.size() != 1) {
-    why.text =
-        "table " + std::string(name) + ": " +
-        (rows.empty()
-             ? "no table row between its markers holds numbered markers such as " + ItemMarker("ITEM", 1)
-             : Counted(static_cast<int64_t>(rows.size()), "row") + " between its markers hold numbered markers") +
-        ", so it is not clear which row to repeat; mark the one row to repeat with numbered markers";
+  if (numbered.empty()) {
+    why.text = "table " + std::string(name) + ": no table row between its markers holds numbered markers such as " +
+               ItemMarker("ITEM", 1) +
+               ", so it is not clear which row to repeat; mark the row to repeat with numbered markers";
     return std::nullopt;
   }
-  const TableRow& row = rows.front();
-  if (rtf.substr(0, row.begin).ends_with(std::string(kRowStart) + "}")) {
+  for (size_t k = 1; k < numbered.size(); ++k) {
+    const TableRow& before = rows[numbered[k - 1]];
+    const TableRow& after = rows[numbered[k]];
+    if (numbered[k] != numbered[k - 1] + 1 ||
+        !VisibleText(rtf.substr(before.end, after.begin - before.end)).text().empty()) {
+      why.text = "table " + std::string(name) + ": the rows at " +
+                 Where(places.At(static_cast<int64_t>(before.begin))) + " and " +
+                 Where(places.At(static_cast<int64_t>(after.begin))) +
+                 " hold numbered markers but are not next to one another, so it is not clear which rows to repeat; "
+                 "the rows repeated together must follow one another, with nothing between them";
+      return std::nullopt;
+    }
+  }
+  const size_t first = rows[numbered.front()].begin;
+  const size_t last = rows[numbered.back()].end;
+  if (rtf.substr(0, first).ends_with(std::string(kRowStart) + "}")) {
     why.text = "table " + std::string(name) + ": its row is already the row another table repeats";
     return std::nullopt;
   }
   std::vector<TextEdit> edits;
-  RemoveMarker(rtf, shown, start_at, start.size(), edits);
-  edits.push_back({row.begin, row.begin, std::string(kMarkerRunOpening) + start + std::string(kRowStart) + "}"});
-  edits.push_back({row.end, row.end, std::string(kMarkerRunOpening) + end + "}"});
-  RemoveMarker(rtf, shown, end_at, end.size(), edits);
-  why.offset = row.begin;
+  if (const size_t before = RowEndBefore(rtf, start_at);
+      before != 0 && ShowsOnlyMarker(shown, before, first, start_at, start)) {
+    RemoveMarkerBetweenRows(rtf, shown, before, first, start_at, start.size(), edits);
+  } else {
+    RemoveMarker(rtf, shown, start_at, start.size(), edits);
+  }
+  // Each marker in a paragraph of its own, out of the table, which word processors keep where
+  // it is when they save the template again; the paragraph itself is in what vorrel replaces.
+  edits.push_back(
+      {first, first, "\\pard" + std::string(kMarkerRunOpening) + start + "\\par" + std::string(kRowStart) + "}"});
+  edits.push_back({last, last, "\\pard" + std::string(kMarkerRunOpening) + end + "\\par }"});
+  const size_t next_row = rtf.find("\\trowd", end_at);
+  if (next_row != std::string_view::npos && ShowsOnlyMarker(shown, last, next_row, end_at, end)) {
+    RemoveMarkerBetweenRows(rtf, shown, last, next_row, end_at, end.size(), edits);
+  } else {
+    RemoveMarker(rtf, shown, end_at, end.size(), edits);
+  }
+  why.offset = first;
+  why.text = numbered.size() == 1 ? "the row here is the one repeated"
+                                  : "the " + Counted(static_cast<int64_t>(numbered.size()), "row") +
+                                        " from here are repeated together, one record per row line";
   return edits;
 }
 
@@ -106,7 +179,7 @@ FixStep RewriteTables(std::string_view rtf) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
     StepNote note;
-    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, note);
+    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, note);
     if (!edits) {
       step.left.push_back(std::move(note));
       continue;
@@ -125,9 +198,8 @@ FixStep RewriteTables(std::string_view rtf) {
       continue;
     }
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
-    step.changes.push_back({note.offset, "table " + table.name +
-                                             ": the row here is the one repeated, with its markers around it; "
-                                             "the markers' own paragraphs are gone"});
+    step.changes.push_back({note.offset, "table " + table.name + ": " + note.text +
+                                             ", between the table's markers in paragraphs of their own"});
   }
   return step;
 }
