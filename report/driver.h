@@ -1,4 +1,4 @@
-// The run driver: checks the three names, walks the data lines and writes the report.
+// The run driver: checks the three names, walks the data lines (which an observer may watch), writes the report.
 //
 // Exhausted memory is met at three levels. Each operation a line hands the template to
 // (FillField, ExpandTable, EmbedPicture) catches it itself and gives the template back as it

@@ -9,8 +9,10 @@
 
 namespace report {
 
+bool IsRtfText(std::string_view text) { return text.starts_with("{\\rtf"); }
+
 std::string ClosingBraces(std::string_view text) {
-  if (text.compare(0, 5, "{\\rtf") != 0) return {};
+  if (!IsRtfText(text)) return {};
   const int64_t open = GroupBalance(text);
   if (open <= 0) return {};
   if (static_cast<uint64_t>(open) + text.size() > toolkit::kMaxTextLength) throw std::bad_alloc();

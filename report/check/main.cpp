@@ -78,7 +78,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": its folder is missing, or the file is read-only or held open by another program");
   }
-  Print(stdout, json ? report::check::FixReportJson(result) : report::check::FixReportText(result));
+  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
@@ -124,7 +124,7 @@ int Run(const std::vector<std::string>& arguments) {
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
       report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
-  Print(stdout, json ? report::check::ReportJson(result) : report::check::ReportText(result));
+  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 

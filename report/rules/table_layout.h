@@ -43,11 +43,11 @@ enum class TableLayoutStep {
   kFound,
   kNoStartMarker,             // "#TABLEname#" does not occur
   kNoEndMarker,               // "#nameTABLE#" does not occur
-  kNoOpeningGroup,            // no "{\rtlch" with five or more characters before the start marker's "#"
+  kNoOpeningGroup,            // no "{\rtlch" with kMarkerGroupRoom bytes or more before the start marker's "#"
   kRegionEndsBeforeStart,     // the "}" after the end marker comes before that "{\rtlch"
   kStartMarkerOutsideRegion,  // the stretch from "{\rtlch" to the "}" does not hold the start marker
   kNoRowStart,                // no " \ltrrow" after the start marker within the stretch
-  kNoClosingGroup,            // no "{\rtlch" five or more characters before the end marker in the row
+  kNoClosingGroup,            // no "{\rtlch" kMarkerGroupRoom bytes or more before the end marker in the row
 };
 
 // What the layout search found. Positions are 1-based in the searched text, 0 where

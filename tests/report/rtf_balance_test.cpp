@@ -94,6 +94,8 @@ TEST(RtfBalanceTest, ClosesOnlyUnbalancedRtf) {
   EXPECT_EQ(ClosingBraces(" {\\rtf1 {"), "");
   EXPECT_EQ(ClosingBraces("{\\rtf"), "}");
   EXPECT_EQ(ClosingBraces(""), "");
+  EXPECT_TRUE(IsRtfText("{\\rtf1 x"));
+  EXPECT_FALSE(IsRtfText("{\\rt"));
 }
 
 }  // namespace

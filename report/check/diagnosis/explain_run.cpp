@@ -13,6 +13,7 @@
 #include "report/driver.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
+#include "report/rtf_balance.h"
 #include "report/rules/markers.h"
 #include "report/rules/picture_cut.h"
 #include "report/rules/rtf_lexer.h"
@@ -259,7 +260,7 @@ void DescribeReport(std::string_view report, RunCheck& run) {
   }
   if (named.empty() && split.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
-  if (!report.starts_with("{\\rtf")) {
+  if (!IsRtfText(report)) {
     run.remarks.push_back({false, "the template does not begin with \"{\\rtf\": vorrel writes the report as it is"});
   } else {
     run.open_groups = GroupBalance(report);
@@ -316,6 +317,8 @@ bool LooksLikeUtf8(std::string_view text) {
   return any;
 }
 
+namespace {
+
 // True when two lines did the same: the same kind, fills and remarks, and no table or picture.
 bool SameOutcome(const LineCheck& a, const LineCheck& b) {
   return a.kind == b.kind && a.applied == b.applied && !a.table && !b.table && !a.picture && !b.picture &&
@@ -354,8 +357,6 @@ class RunEntries {
   bool summed_up_;
   std::optional<LineCheck> last_not_listed_;
 };
-
-namespace {
 
 // The check's view of vorrel's walk: each line's request and outcome put into words.
 class RunExplainer : public WalkObserver {

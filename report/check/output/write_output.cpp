@@ -336,7 +336,7 @@ std::string CheckJson(const CheckResult& result, int level) {
 
 }  // namespace
 
-std::string ReportText(const CheckResult& result) {
+std::string OutputText(const CheckResult& result) {
   std::string out = "Template " + Shown(result.template_name) + "\n";
   if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
   Remarks(out, result.remarks, "");
@@ -387,9 +387,9 @@ std::string ReportText(const CheckResult& result) {
   return out + "\n" + Verdict(ProblemCount(result));
 }
 
-std::string ReportJson(const CheckResult& result) { return CheckJson(result, 0) + "\n"; }
+std::string OutputJson(const CheckResult& result) { return CheckJson(result, 0) + "\n"; }
 
-std::string FixReportText(const FixResult& result) {
+std::string OutputText(const FixResult& result) {
   std::string out = "Template " + Shown(result.template_name) + ", fixed template " + Shown(result.fixed_name) + "\n";
   const auto notes = [&out](std::string_view title, const std::vector<FixNote>& list) {
     out += "\n" + Heading(title, list.size());
@@ -403,7 +403,7 @@ std::string FixReportText(const FixResult& result) {
   return out + "\n" + Verdict(ProblemCount(result.check));
 }
 
-std::string FixReportJson(const FixResult& result) {
+std::string OutputJson(const FixResult& result) {
   const auto notes = [](const std::vector<FixNote>& list) {
     Json array(1);
     for (const FixNote& note : list) {

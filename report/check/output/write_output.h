@@ -1,4 +1,5 @@
-// The check and repair results as text for people, and as JSON for programs (see docs/vorrel-check.md).
+// vorrel-check's output: the check and repair results as text for people, and as JSON for
+// programs (see docs/vorrel-check.md).
 #pragma once
 
 #include <string>
@@ -7,12 +8,14 @@
 
 namespace report::check {
 
-std::string ReportText(const CheckResult& result);
-std::string ReportJson(const CheckResult& result);
+// What vorrel-check prints for a check: its sections as text, ending with the verdict
+// ("Nothing needs attention." or "2 problems need attention."), or the result as one JSON object.
+std::string OutputText(const CheckResult& result);
+std::string OutputJson(const CheckResult& result);
 
 // What --fix did: one line per change and per thing left as it stands, then what the repaired
 // template still needs. The JSON holds the check of the repaired template whole.
-std::string FixReportText(const FixResult& result);
-std::string FixReportJson(const FixResult& result);
+std::string OutputText(const FixResult& result);
+std::string OutputJson(const FixResult& result);
 
 }  // namespace report::check

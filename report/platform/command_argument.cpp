@@ -1,9 +1,9 @@
 // vorrel's own rule for splitting a Windows command line into arguments.
-#include "report/command_argument.h"
+#include "report/platform/command_argument.h"
 
 #include <algorithm>
 
-namespace report {
+namespace report::platform {
 namespace {
 
 constexpr char16_t kSpace = u' ';
@@ -53,4 +53,4 @@ std::u16string CommandArgument(std::u16string_view command_line, int32_t n) {
   }
 }
 
-}  // namespace report
+}  // namespace report::platform

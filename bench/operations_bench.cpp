@@ -1,4 +1,4 @@
-// Throughput of the toolkit's hot operations on large texts, in bytes per second.
+// Throughput of the toolkit's and the report's hot operations on large texts, in bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -1,11 +1,12 @@
-// vorrel's own rule for splitting a Windows command line into arguments.
+// vorrel's own rule for splitting a Windows command line into arguments: the seam's Windows
+// command line uses it; it needs no system call, so it is built and tested natively too.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace report {
+namespace report::platform {
 
 // command_line begins with the name vorrel was started under. n = 0 gives the argument
 // text after that name; n >= 1 the n-th argument without its quotes, or empty text.
@@ -13,4 +14,4 @@ namespace report {
 // quoted pair is not counted.
 std::u16string CommandArgument(std::u16string_view command_line, int32_t n);
 
-}  // namespace report
+}  // namespace report::platform
