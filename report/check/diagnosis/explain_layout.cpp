@@ -22,8 +22,9 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
   switch (layout.step) {
     case TableLayoutStep::kFound:
     case TableLayoutStep::kNoStartMarker:
-    case TableLayoutStep::kNoEndMarker:
       return "";
+    case TableLayoutStep::kNoEndMarker:
+      return EndMarkerAdvice(TableEndMarker(name));
     case TableLayoutStep::kNoOpeningGroup: {
       const int32_t group = NearestMarkerGroupBefore(text, layout.start_marker);
       if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";

@@ -87,6 +87,15 @@ size_t RowEndBefore(std::string_view rtf, size_t at) {
   return 0;
 }
 
+// The table row whose first cell begins with the marker at rtf[at], as LibreOffice leaves a
+// marker that stood in front of the row: it keeps no text between table rows.
+std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
+  const std::vector<TableRow> rows = FindTableRows(rtf, RowEndBefore(rtf, at), at);
+  if (rows.empty() || rows.back().end <= at) return std::nullopt;
+  if (!VisibleText(rtf.substr(rows.back().begin, at - rows.back().begin)).text().empty()) return std::nullopt;
+  return rows.back();
+}
+
 // The edits that rewrite the table name, or why there are none.
 std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
                                                 const Places& places, StepNote& why) {
@@ -104,12 +113,15 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   const size_t end_at = after_start == ends.end() ? std::string_view::npos : *after_start;
   why.offset = start_at;
   if (end_at == std::string_view::npos) {
-    why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
+    why.text =
+        "table " + std::string(name) + ": no end marker " + end + " after its start marker; " + EndMarkerAdvice(end);
     return std::nullopt;
   }
   // The record: the rows between the markers that hold numbered markers, which must stand
-  // next to one another, with nothing a reader sees between them.
-  const std::vector<TableRow> rows = FindTableRows(rtf, start_at + start.size(), end_at);
+  // next to one another, with nothing a reader sees between them. The row whose first cell
+  // begins with the start marker is the first one looked at.
+  const std::optional<TableRow> holder = RowBeginningWith(rtf, start_at);
+  const std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
   std::vector<size_t> numbered;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TableRow& row = rows[i];
@@ -143,8 +155,13 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     return std::nullopt;
   }
   std::vector<TextEdit> edits;
-  if (const size_t before = RowEndBefore(rtf, start_at);
-      before != 0 && ShowsOnlyMarker(shown, before, first, start_at, start)) {
+  // The space that the repair once wrote after a start marker, in the marker's own group, is
+  // text once a writer has moved the marker into a cell.
+  const size_t start_length = start.size() + (holder && rtf.substr(start_at + start.size(), 1) == " " ? 1 : 0);
+  if (holder) {
+    RemoveMarker(rtf, shown, start_at, start_length, edits);
+  } else if (const size_t before = RowEndBefore(rtf, start_at);
+             before != 0 && ShowsOnlyMarker(shown, before, first, start_at, start)) {
     RemoveMarkerBetweenRows(rtf, shown, before, first, start_at, start.size(), edits);
   } else {
     RemoveMarker(rtf, shown, start_at, start.size(), edits);
