@@ -73,6 +73,16 @@ TEST(TableRows, RunFromTheRowDefinitionToTheRowEnd) {
   EXPECT_FALSE(FindTableRows("{\\trowd a}\\cell\\row", 0, 18).front().balanced);
 }
 
+TEST(TableRows, NestedRowsRunToTheirDefinitionAndTheGroupForOtherReaders) {
+  const std::string row =
+      "\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx9\\nestrow}{\\nonesttables\\par}";
+  const std::string rtf = "x" + row + row + "\\pard\\intbl y\\cell\\row";
+  std::vector<std::string> rows;
+  for (const TableRow& found : FindNestedRows(rtf, 0, rtf.find(" y")))
+    rows.push_back(rtf.substr(found.begin, found.end - found.begin));
+  EXPECT_EQ(rows, std::vector<std::string>({row, row}));
+}
+
 TEST(JoinSplitMarkers, MovesTheMarkupAfterTheMarker) {
   struct Case {
     std::string rtf;
@@ -179,11 +189,33 @@ TEST(FixTemplate, RowsWithNumberedMarkersNextToOneAnotherRepeatTogether) {
   ExpectOnceInOrder(report, {"Head", "one", "first", "two", "second", "Total"});
 }
 
+TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
+  const std::string inner =
+      "\\pard\\plain\\intbl\\itap2{\\loch\n#N1#}\\nestcell\\pard\\plain\\intbl\\itap2{\\loch\n#N2#}\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\trql\\ltrrow\\cellx2410\\cellx4820\\nestrow}{\\nonesttables\\par}";
+  const std::string templ =
+      "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl{\\loch\nLeft}\\cell"
+      "\\pard\\plain\\intbl{\\loch\n#TABLEIn#}\n\\par " +
+      inner + "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
+  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
+  EXPECT_FALSE(NeedsAttention(fixed));
+  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
+  const std::string report = ApplyData(fixed.fixed, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
+  // The inner row twice with its own definition, the outer row once around them.
+  EXPECT_EQ(Count(report, "\\nestrow"), 2u);
+  EXPECT_EQ(Count(report, "\\row"), 1u);
+  EXPECT_EQ(Count(report, "#"), 0u);
+  EXPECT_EQ(GroupBalance(report), 0);
+  ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+}
+
 TEST(FixTemplate, LeavesATableWhoseRowsAreNotClear) {
   const std::string cases[] = {
       // Rows with numbered markers that a paragraph keeps apart.
       "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A1#}\\cell\\row {\\loch apart}\\par "
       "\\trowd\\cellx9 {\\loch #B1#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
+      // No table at all between the markers, as when a writer left it out.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par {\\loch #A1#}\\par {\\loch #ItemsTABLE#}\\par}",
       // No row with numbered markers.
       "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
   };

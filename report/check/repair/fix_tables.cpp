@@ -4,6 +4,7 @@
 // that held the markers go, and header and total rows stay where they are, once.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/template_markers.h"
@@ -87,6 +88,18 @@ size_t RowEndBefore(std::string_view rtf, size_t at) {
   return 0;
 }
 
+// The indices of the rows, all before end_at, that hold numbered markers.
+std::vector<size_t> Numbered(std::string_view rtf, const std::vector<TableRow>& rows, size_t end_at) {
+  std::vector<size_t> numbered;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& row = rows[i];
+    if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
+      numbered.push_back(i);
+    }
+  }
+  return numbered;
+}
+
 // The table row whose first cell begins with the marker at rtf[at], as LibreOffice leaves a
 // marker that stood in front of the row: it keeps no text between table rows.
 std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
@@ -121,13 +134,24 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   // next to one another, with nothing a reader sees between them. The row whose first cell
   // begins with the start marker is the first one looked at.
   const std::optional<TableRow> holder = RowBeginningWith(rtf, start_at);
-  const std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
-  std::vector<size_t> numbered;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TableRow& row = rows[i];
-    if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
-      numbered.push_back(i);
+  std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
+  std::vector<size_t> numbered = Numbered(rtf, rows, end_at);
+  // A table nested in a cell of another has rows of its own, which end with "\nestrow".
+  bool nested = false;
+  if (numbered.empty() && !holder) {
+    std::vector<TableRow> inner = FindNestedRows(rtf, start_at + start.size(), end_at);
+    std::vector<size_t> inner_numbered = Numbered(rtf, inner, end_at);
+    if (!inner_numbered.empty() || rows.empty()) {
+      rows = std::move(inner);
+      numbered = std::move(inner_numbered);
+      nested = !numbered.empty();
     }
+  }
+  if (rows.empty()) {
+    why.text = "table " + std::string(name) +
+               ": there is no table between its markers; a word processor may have left it out (LibreOffice "
+               "does so with a table in a text frame): put the table in the text itself, between the markers";
+    return std::nullopt;
   }
   if (numbered.empty()) {
     why.text = "table " + std::string(name) + ": no table row between its markers holds numbered markers such as " +
@@ -158,7 +182,7 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   // The space that the repair once wrote after a start marker, in the marker's own group, is
   // text once a writer has moved the marker into a cell.
   const size_t start_length = start.size() + (holder && rtf.substr(start_at + start.size(), 1) == " " ? 1 : 0);
-  if (holder) {
+  if (holder || nested) {
     RemoveMarker(rtf, shown, start_at, start_length, edits);
   } else if (const size_t before = RowEndBefore(rtf, start_at);
              before != 0 && ShowsOnlyMarker(shown, before, first, start_at, start)) {
@@ -168,6 +192,16 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   }
   // Each marker in a paragraph of its own, out of the table, which word processors keep where
   // it is when they save the template again; the paragraph itself is in what vorrel replaces.
+  if (nested) {
+    // Inside the outer cell the markers stay in the first inner cell and after the last inner
+    // row; a paragraph of their own would end the outer cell.
+    edits.push_back({first, first, std::string(kMarkerRunOpening) + start + "\\ltrch" + std::string(kRowStart) + "}"});
+    edits.push_back({last, last, std::string(kMarkerRunOpening) + end + "}"});
+    RemoveMarker(rtf, shown, end_at, end.size(), edits);
+    why.offset = first;
+    why.text = "the row here, in a table nested in another table's cell, is the one repeated";
+    return edits;
+  }
   edits.push_back(
       {first, first, "\\pard" + std::string(kMarkerRunOpening) + start + "\\par" + std::string(kRowStart) + "}"});
   edits.push_back({last, last, "\\pard" + std::string(kMarkerRunOpening) + end + "\\par }"});
@@ -178,9 +212,10 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     RemoveMarker(rtf, shown, end_at, end.size(), edits);
   }
   why.offset = first;
-  why.text = numbered.size() == 1 ? "the row here is the one repeated"
-                                  : "the " + Counted(static_cast<int64_t>(numbered.size()), "row") +
-                                        " from here are repeated together, one record per row line";
+  why.text = (numbered.size() == 1 ? "the row here is the one repeated"
+                                   : "the " + Counted(static_cast<int64_t>(numbered.size()), "row") +
+                                         " from here are repeated together, one record per row line") +
+             std::string(", between the table's markers in paragraphs of their own");
   return edits;
 }
 
@@ -215,8 +250,7 @@ FixStep RewriteTables(std::string_view rtf) {
       continue;
     }
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
-    step.changes.push_back({note.offset, "table " + table.name + ": " + note.text +
-                                             ", between the table's markers in paragraphs of their own"});
+    step.changes.push_back({note.offset, "table " + table.name + ": " + note.text});
   }
   return step;
 }
