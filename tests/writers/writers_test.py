@@ -2,11 +2,14 @@
 """Templates from the word processors users have, as clients of vorrel-check --fix and vorrel.
 
 LibreOffice, AbiWord and pandoc each save the documents under documents/ (written in the
-writer's own format) as RTF; LibreOffice also re-saves the shipped example. vorrel-check --fix
-repairs each template, which then has nothing left to fix and comes through a second --fix
-unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
-pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
-row once with its cells side by side, header and total rows once, the picture there.
+writer's own format) as RTF; LibreOffice also saves records.fodt (records of two rows, a nested
+table) and re-saves the shipped example. vorrel-check --fix repairs each template, which then
+has nothing left to fix and comes through a second --fix unchanged; vorrel fills it. Each fixed
+template is saved again by LibreOffice and by AbiWord, as it is and with a word changed in the
+writer's own format, then fixed and filled again. The reports are read back by LibreOffice (to
+PDF, then pdftotext -layout and pdfimages -list) and by AbiWord (to its own format, or as text):
+every value, every row once with its cells side by side, header and total rows once, the
+picture there.
 
 With --wine only one case runs: vorrel-check.exe --fix under Wine on LibreOffice's templates,
 which must write the very bytes the native vorrel-check writes (--native-checker).
@@ -55,6 +58,11 @@ TABLES_LINES = (["One-row table:"] + [" ".join(r) for r in TABLE_ROWS["One"]] + 
                 [" ".join(r) for r in TABLE_ROWS["Sums"]] + ["Header row in the table:"] +
                 [" ".join(r) for r in TABLE_ROWS["Items"]] + ["Header as a table of its own:", "Name Phone"] +
                 [" ".join(r) for r in TABLE_ROWS["People"]] + ["End."])
+RECORDS_DATA = [b"TABLE:Rec:2", b"ITEM:Bolt,10,Steel zinc plated", b"ITEM:Nut,20,Brass", b"SUM:30", b"TABLE:In:2",
+                b"N:a1,a2", b"N:b1,b2"]
+RECORDS_ROWS = [["Part", "Qty"], ["Bolt", "10"], ["Steel zinc plated", "-"], ["Nut", "20"], ["Brass", "-"],
+                ["Total", "30"]]
+RECORDS_LINES = (["Records:"] + [" ".join(r) for r in RECORDS_ROWS] + ["Nested:", "Left a1 a2", "b1 b2", "End."])
 EXAMPLE_ROWS = [["Item", "Quantity", "Unit"], ["Hex bolt M8", "200", "pcs"], ["Nut M8", "200", "pcs"],
                 ["Washer 8,4 mm", "400", "pcs"]]
 EXAMPLE_LINES = (["Delivery note 2024-117", "Customer: Harbour Supplies Ltd.", "Date: 22.12.2024",
@@ -118,7 +126,7 @@ def author(tools, source):
         os.makedirs(folder, exist_ok=True)
     documents = ["letter", "tables"]
     commands = [tools.soffice("profile-author", "rtf", lo,
-                              [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
+                              [os.path.join(DOCUMENTS, d + ".fodt") for d in documents + ["records"]] +
                               [os.path.join(source, "examples", "template.rtf")])]
     for d in documents:
         commands.append(["abiword", "--to=rtf", "-o", os.path.join(abw, d + ".rtf"), os.path.join(DOCUMENTS, d + ".abw")])
@@ -126,7 +134,8 @@ def author(tools, source):
     tools.run_all(commands)
     made = [(writer, d, os.path.join(folder, d + ".rtf"))
             for writer, folder in (("libreoffice", lo), ("abiword", abw), ("pandoc", md)) for d in documents]
-    return made + [("libreoffice", "example", os.path.join(lo, "template.rtf"))]
+    return made + [("libreoffice", "records", os.path.join(lo, "records.rtf")),
+                   ("libreoffice", "example", os.path.join(lo, "template.rtf"))]
 
 
 def fix(tools, name, template):
@@ -144,7 +153,7 @@ def fix(tools, name, template):
 
 # The small edit an author makes to a fixed template in the writer's own format: a word of the
 # text, which the reader then shows changed.
-EDITS = {"letter": ("Dear", "Hello"), "tables": ("End.", "The end."), "example": ("Thank you", "Many thanks")}
+EDITS = {"letter": ("Dear", "Hello"), "tables": ("End.", "The end."), "records": ("End.", "The end."), "example": ("Thank you", "Many thanks")}
 
 
 def edit_file(path, document):
@@ -188,7 +197,8 @@ def fill(tools, source, document, fixed):
     if document == "example":
         data = read(os.path.join(source, "examples", "data.txt")).replace(b"examples/logo.png", picture[13:])
     else:
-        data = b"\r\n".join((LETTER_DATA + [picture]) if document == "letter" else TABLES_DATA) + b"\r\n"
+        lines = {"letter": LETTER_DATA + [picture], "tables": TABLES_DATA, "records": RECORDS_DATA}[document]
+        data = b"\r\n".join(lines) + b"\r\n"
     data_name = fixed + ".txt"
     write(data_name, data)
     report = os.path.join(os.path.dirname(data_name), os.path.basename(fixed)[:-4] + "-report.rtf")
@@ -202,7 +212,10 @@ def read_back(tools, reports):
     pdf = os.path.join(tools.work, "pdf")
     os.makedirs(pdf, exist_ok=True)
     commands = [tools.soffice("profile-read", "pdf", pdf, reports)]
-    commands += [["abiword", "--to=abw", "-o", report[:-4] + ".abw", report] for report in reports]
+    # AbiWord saves a nested table that it read from RTF as XML it cannot read again: records
+    # are read as text.
+    commands += [["abiword", "--to=txt" if "-records-" in report else "--to=abw", "-o",
+                  report[:-4] + (".txt" if "-records-" in report else ".abw"), report] for report in reports]
     tools.run_all(commands)
 
 
@@ -262,14 +275,22 @@ def check_rows(items, rows, what, together=True):
 
 def check_report(writer, document, report, edit=None, abiword_split=False):
     lines, images = libreoffice_view(report)
-    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "example": EXAMPLE_LINES}[document]
+    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "records": RECORDS_LINES,
+                "example": EXAMPLE_LINES}[document]
     if edit:
         expected = [line.replace(edit[0], edit[1], 1) for line in expected]
     check(lines == expected, "LibreOffice reads:\n  " + "\n  ".join(lines))
-    check(images == (0 if document == "tables" else 1), "LibreOffice shows %d pictures" % images)
+    pictures_made = 0 if document in ("tables", "records") else 1
+    check(images == pictures_made, "LibreOffice shows %d pictures" % images)
 
+    if document == "records":
+        shown = [line.strip() for line in read(report[:-4] + ".txt").decode().splitlines() if line.strip()]
+        values = ["Records:"] + [cell for row in RECORDS_ROWS for cell in row] + ["Nested:", "Left", "a1", "a2", "b1",
+                                                                                    "b2", expected[-1]]
+        check(shown == values, "AbiWord reads:\n  " + "\n  ".join(shown))
+        return
     items, margins, pictures = abiword_view(report)
-    check(pictures == (0 if document == "tables" else 1), "AbiWord shows %d pictures" % pictures)
+    check(pictures == pictures_made, "AbiWord shows %d pictures" % pictures)
     shown = [normal(value) for kind, value in items if kind == "p" and normal(value)]
     if document == "letter":
         body = [line for line in expected if line not in ("Ref 2024-117", "Footer for Harbour Ltd")]

@@ -190,21 +190,21 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   } else {
     RemoveMarker(rtf, shown, start_at, start.size(), edits);
   }
-  // Each marker in a paragraph of its own, out of the table, which word processors keep where
-  // it is when they save the template again; the paragraph itself is in what vorrel replaces.
+  // Each marker in a paragraph of its own, out of the table (in the outer cell for a nested
+  // one), which word processors keep where it is when they save the template again; the
+  // paragraph itself is in what vorrel replaces.
+  const std::string paragraph = nested ? "\\pard\\intbl" : "\\pard";
+  edits.push_back(
+      {first, first, paragraph + std::string(kMarkerRunOpening) + start + "\\par" + std::string(kRowStart) + "}"});
+  edits.push_back({last, last, paragraph + std::string(kMarkerRunOpening) + end + "\\par }"});
   if (nested) {
-    // Inside the outer cell the markers stay in the first inner cell and after the last inner
-    // row; a paragraph of their own would end the outer cell.
-    edits.push_back({first, first, std::string(kMarkerRunOpening) + start + "\\ltrch" + std::string(kRowStart) + "}"});
-    edits.push_back({last, last, std::string(kMarkerRunOpening) + end + "}"});
     RemoveMarker(rtf, shown, end_at, end.size(), edits);
     why.offset = first;
-    why.text = "the row here, in a table nested in another table's cell, is the one repeated";
+    why.text =
+        "the row here, in a table nested in another table's cell, is the one repeated, between the table's "
+        "markers in paragraphs of their own";
     return edits;
   }
-  edits.push_back(
-      {first, first, "\\pard" + std::string(kMarkerRunOpening) + start + "\\par" + std::string(kRowStart) + "}"});
-  edits.push_back({last, last, "\\pard" + std::string(kMarkerRunOpening) + end + "\\par }"});
   const size_t next_row = rtf.find("\\trowd", end_at);
   if (next_row != std::string_view::npos && ShowsOnlyMarker(shown, last, next_row, end_at, end)) {
     RemoveMarkerBetweenRows(rtf, shown, last, next_row, end_at, end.size(), edits);
