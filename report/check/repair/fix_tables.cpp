@@ -1,7 +1,7 @@
-// Rewriting a table for vorrel: the row that holds numbered markers gets a marker group in
-// front of it that holds the start marker and " \ltrrow", and one after it that holds the end
-// marker, so each copy vorrel makes is that whole row, definition included; the paragraphs
-// that held the markers go, and header and total rows stay where they are, once.
+// Rewriting a table for vorrel: the rows that hold numbered markers (one, or a record of several)
+// get a marker paragraph in front that holds the start marker and " \ltrrow", and one after
+// them that holds the end marker, so each copy vorrel makes is those whole rows, definitions
+// included; the places that held the markers lose them, and header and total rows stay, once.
 #include <algorithm>
 #include <optional>
 #include <utility>
