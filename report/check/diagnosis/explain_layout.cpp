@@ -69,6 +69,27 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
   return "";
 }
 
+// What stands between a table's markers when it is not a table row of the text itself, the
+// true reason where the layout search would name a piece of markup: no table at all (a writer
+// may have left it out), or a table nested in another table's cell. "" otherwise.
+std::string WhatStandsBetween(std::string_view text, std::string_view name, const TableLayout& layout,
+                              const Places& places) {
+  if (layout.start_marker == 0 || layout.end_marker <= layout.start_marker) return "";
+  const auto from = static_cast<size_t>(layout.start_marker - 1) + TableStartMarker(name).size();
+  const auto to = static_cast<size_t>(layout.end_marker - 1);
+  const std::vector<TableRow> rows = FindTableRows(text, from, to);
+  if (std::any_of(rows.begin(), rows.end(), [to](const TableRow& row) { return row.end <= to; })) return "";
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  if (!FindNestedRows(text, from, to).empty()) {
+    return "the table between the start marker at " + at(layout.start_marker) + " and the end marker at " +
+           at(layout.end_marker) +
+           " is nested in a cell of another table; vorrel-check --fix rewrites it so that its own row is repeated";
+  }
+  if (!rows.empty()) return "";
+  return "there is no table between the start marker at " + at(layout.start_marker) + " and the end marker at " +
+         at(layout.end_marker) + "; " + NoTableAdvice();
+}
+
 // The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
 std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
                           std::string_view name) {
@@ -226,7 +247,11 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
     return check;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
-  if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) remark += "; " + detail;
+  if (const std::string between = WhatStandsBetween(text, name, layout, places); !between.empty()) {
+    remark += "; " + between;
+  } else if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) {
+    remark += "; " + detail;
+  }
   check.remarks.push_back({true, remark});
   return check;
 }

@@ -148,9 +148,7 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     }
   }
   if (rows.empty()) {
-    why.text = "table " + std::string(name) +
-               ": there is no table between its markers; a word processor may have left it out (LibreOffice "
-               "does so with a table in a text frame): put the table in the text itself, between the markers";
+    why.text = "table " + std::string(name) + ": there is no table between its markers; " + NoTableAdvice();
     return std::nullopt;
   }
   if (numbered.empty()) {

@@ -72,6 +72,11 @@ std::string EndMarkerAdvice(std::string_view end_marker) {
          "row)";
 }
 
+std::string NoTableAdvice() {
+  return "a word processor may have left it out (LibreOffice does so with a table in a text frame): put the "
+         "table in the text itself, between the markers";
+}
+
 std::string ListOf(const std::vector<std::string>& items) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -36,6 +36,10 @@ std::string InWords(int64_t count);
 // own right after the last row to repeat, then run vorrel-check --fix (...)".
 std::string EndMarkerAdvice(std::string_view end_marker);
 
+// What to do about a table that is not between its markers: "a word processor may have left
+// it out (...): put the table in the text itself, between the markers".
+std::string NoTableAdvice();
+
 // "A", "A and B", "A, B and C".
 std::string ListOf(const std::vector<std::string>& items);
 
