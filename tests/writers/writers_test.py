@@ -262,18 +262,16 @@ def abiword_view(report):
     return items, margins, pictures
 
 
-def check_rows(items, rows, what, together=True):
+def check_rows(items, rows, what):
     """Each row once, and the rows of one table next to each other with no paragraph between."""
     sequence = [value for kind, value in items if kind == "row"]
     for row in rows:
         check(sequence.count(row) == 1, "%s: row %s is there %d times" % (what, row, sequence.count(row)))
-    if not together:
-        return
     at = items.index(("row", rows[0]))
     check(items[at:at + len(rows)] == [("row", row) for row in rows], "%s: rows apart: %s" % (what, items))
 
 
-def check_report(writer, document, report, edit=None, abiword_split=False):
+def check_report(writer, document, report, edit=None):
     lines, images = libreoffice_view(report)
     expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "records": RECORDS_LINES,
                 "example": EXAMPLE_LINES}[document]
@@ -299,17 +297,12 @@ def check_report(writer, document, report, edit=None, abiword_split=False):
             check(margins == {"header": "Ref 2024-117", "footer": "Footer for Harbour Ltd"}, "AbiWord: %s" % margins)
     elif document == "tables":
         for name, rows in TABLE_ROWS.items():
-            check_rows(items, rows, "AbiWord, table " + name, not (abiword_split and name in SPLIT_BY_ABIWORD))
+            check_rows(items, rows, "AbiWord, table " + name)
     else:
         check_rows(items, EXAMPLE_ROWS, "AbiWord, the example's table")
     check(not any("#" in str(value) for _, value in items), "AbiWord: a marker is left: %s" % items)
 
 
-# AbiWord saves a table that a paragraph splits as two tables with an empty paragraph after
-# the first; where the repair's marker paragraph stood between a header or total row and the
-# repeated row, AbiWord's reading of the report keeps the table in two parts there (LibreOffice
-# shows it whole), so for those tables only each row's being there once is checked.
-SPLIT_BY_ABIWORD = ("Sums", "Items")
 # AbiWord writes the text of list items inside "{\\listtext ...}", which readers skip: a
 # re-save by AbiWord of a template with a list is left out until the repair takes it out.
 HAS_LIST = ("libreoffice-letter", "libreoffice-example")
@@ -332,8 +325,7 @@ def run_native(tools, source):
         again = template if template in [path for _, _, path in fixed] else fix(tools, name, template)
         cases.append((name, writer, document, edit, fill(tools, source, document, again)))
     read_back(tools, [report for *_, report in cases])
-    return run_cases([(name.replace("-", " "),
-                       lambda w=writer, d=document, e=edit, r=report, n=name: check_report(w, d, r, e, "-abw-" in n))
+    return run_cases([(name.replace("-", " "), lambda w=writer, d=document, e=edit, r=report: check_report(w, d, r, e))
                       for name, writer, document, edit, report in cases])
 
 

@@ -3,6 +3,7 @@
 // them that holds the end marker, so each copy vorrel makes is those whole rows, definitions
 // included; the places that held the markers lose them, and header and total rows stay, once.
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "report/check/repair/fix_steps.h"
 #include "report/check/result/wording.h"
 #include "report/rules/markers.h"
+#include "report/rules/rtf_lexer.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
@@ -64,19 +66,29 @@ bool ShowsOnlyMarker(const VisibleText& shown, size_t from, size_t to, size_t ma
 }
 
 // Takes out the marker at rtf[at, at + length) that stands alone between two table rows, in
-// rtf[from, to), and every paragraph end there: a writer that split the table at the marker's
-// paragraph, and wrote an empty paragraph after the first part (as AbiWord does), has its
-// table in one piece again.
+// rtf[from, to), with every paragraph end there: a writer that split the table at the marker's
+// paragraph has its table in one piece again. When the stretch holds nothing but paragraphs
+// and whole groups, as where AbiWord ends the first part of the table and begins the next, it
+// goes as a whole, so that AbiWord too reads the rows as one table again.
 void RemoveMarkerBetweenRows(std::string_view rtf, const VisibleText& shown, size_t from, size_t to, size_t at,
                              size_t length, std::vector<TextEdit>& edits) {
-  edits.push_back({at, at + length, ""});
+  std::vector<TextEdit> ends;
   for (size_t i = shown.IndexAt(from); i < shown.IndexAt(to); ++i) {
     if (shown.text()[i] != '\n') continue;
     const size_t par = shown.SourceOf(i);
     const size_t width = shown.SourceLength(i);
     const std::string_view word = rtf.substr(par, width);
-    if (word == "\\par" || word == "\\par ") edits.push_back({par, par + width, ""});
+    if (word == "\\par" || word == "\\par ") ends.push_back({par, par + width, ""});
   }
+  const size_t line_breaks =
+      static_cast<size_t>(std::count(shown.text().begin() + static_cast<std::ptrdiff_t>(shown.IndexAt(from)),
+                                     shown.text().begin() + static_cast<std::ptrdiff_t>(shown.IndexAt(to)), '\n'));
+  if (ends.size() == line_breaks && GroupBalance(rtf.substr(from, to - from)) == 0) {
+    edits.push_back({from, to, ""});
+    return;
+  }
+  edits.push_back({at, at + length, ""});
+  edits.insert(edits.end(), ends.begin(), ends.end());
 }
 
 // Where the "\row" of the table row before rtf[at] ends, 0 when there is none.
