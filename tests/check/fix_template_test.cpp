@@ -38,6 +38,15 @@ void ExpectOnceInOrder(const std::string& report, std::initializer_list<const ch
   }
 }
 
+// The template repaired, with nothing left that needs attention and nothing for a second
+// repair to change, then filled with data.
+std::string FixedAndFilled(const std::string& templ, const std::string& data) {
+  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
+  EXPECT_FALSE(NeedsAttention(fixed));
+  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
+  return ApplyData(fixed.fixed, data);
+}
+
 TEST(TextEdits, ApplyAndLeadBack) {
   const std::vector<TextEdit> edits = {{4, 4, "-"}, {1, 3, "X"}};
   EXPECT_EQ(ApplyEdits("abcdef", edits), "aXd-ef");
@@ -180,10 +189,7 @@ TEST(FixTemplate, RowsWithNumberedMarkersNextToOneAnotherRepeatTogether) {
       "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch Head}\\cell\\row \\trowd\\cellx9 {\\loch #ITEM1#}"
       "\\cell\\row \\trowd\\cellx9 {\\loch #ITEM2#}\\cell\\row \\trowd\\cellx9 {\\loch Total}\\cell\\row {\\loch "
       "#ItemsTABLE#}\\par}";
-  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
-  EXPECT_FALSE(NeedsAttention(fixed));
-  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
-  const std::string report = ApplyData(fixed.fixed, "TABLE:Items:2\r\nITEM:one,first\r\nITEM:two,second");
+  const std::string report = FixedAndFilled(templ, "TABLE:Items:2\r\nITEM:one,first\r\nITEM:two,second");
   EXPECT_EQ(Count(report, "\\trowd"), 6u);
   EXPECT_EQ(GroupBalance(report), 0);
   ExpectOnceInOrder(report, {"Head", "one", "first", "two", "second", "Total"});
@@ -197,16 +203,31 @@ TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
       "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl{\\loch\nLeft}\\cell"
       "\\pard\\plain\\intbl{\\loch\n#TABLEIn#}\n\\par " +
       inner + "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
-  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
-  EXPECT_FALSE(NeedsAttention(fixed));
-  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
-  const std::string report = ApplyData(fixed.fixed, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
+  const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
   // The inner row twice with its own definition, the outer row once around them.
   EXPECT_EQ(Count(report, "\\nestrow"), 2u);
   EXPECT_EQ(Count(report, "\\row"), 1u);
   EXPECT_EQ(Count(report, "#"), 0u);
   EXPECT_EQ(GroupBalance(report), 0);
   ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+}
+
+TEST(FixTemplate, ATableAWriterSplitAtAMarkerIsOneAgain) {
+  // As AbiWord saves a fixed table whose end marker's paragraph stood between the row and the
+  // total row: two tables, an empty paragraph after the first, the marker's paragraph.
+  const std::string templ =
+      "{\\rtf1 \\pard{\\f0 #TABLEItems#}\\par{\n\\trowd \\itap1\\cellx9\n\\pard\\intbl\\itap1{\\f0 #ITEM1# "
+      "#ITEM2#}\\cell"
+      "{\\*\\abiendcell}\\row}{\\*\\abiendtable}\n\\pard\\plain\\itap0{\\f0 \\par}\n\\pard\\plain\\itap0{\\f0 "
+      "#ItemsTABLE#}{\\*\\abitableprops x}\\par{\n\\trowd \\itap1\\cellx9\n\\pard\\intbl\\itap1{\\f0 Total}\\cell"
+      "{\\*\\abiendcell}\\row}{\\*\\abiendtable}\\par\n\\pard{\\f0 End.}\\par}";
+  const std::string report = FixedAndFilled(templ, "TABLE:Items:2\r\nITEM:one,1\r\nITEM:two,2");
+  ExpectOnceInOrder(report, {"one", "two", "Total", "End."});
+  EXPECT_EQ(GroupBalance(report), 0);
+  // Nothing a reader takes for the table's end between the last row and the total row.
+  const std::string between = report.substr(report.find("two"), report.find("Total") - report.find("two"));
+  EXPECT_EQ(Count(between, "abiendtable"), 0u) << between;
+  EXPECT_EQ(Paragraphs(between), 0u) << between;
 }
 
 TEST(FixTemplate, LeavesATableWhoseRowsAreNotClear) {
