@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,25 @@ size_t Count(const std::string& text, const std::string& piece) {
 
 // Paragraph ends: "\par" as a word of its own, not the start of "\pard".
 size_t Paragraphs(const std::string& text) { return Count(text, "\\par") - Count(text, "\\pard"); }
+
+// Each text once in the report, in the order given.
+void ExpectOnceInOrder(const std::string& report, std::initializer_list<const char*> texts) {
+  size_t at = 0;
+  for (const char* text : texts) {
+    EXPECT_EQ(Count(report, text), 1u) << text;
+    EXPECT_GT(report.find(text), at) << text;
+    at = report.find(text);
+  }
+}
+
+// The template repaired, with nothing left that needs attention and nothing for a second
+// repair to change, then filled with data.
+std::string FixedAndFilled(const std::string& templ, const std::string& data) {
+  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
+  EXPECT_FALSE(NeedsAttention(fixed));
+  EXPECT_EQ(FixTemplate("f.rtf", fixed.fixed, "g.rtf").fixed, fixed.fixed);
+  return ApplyData(fixed.fixed, data);
+}
 
 TEST(TextEdits, ApplyAndLeadBack) {
   const std::vector<TextEdit> edits = {{4, 4, "-"}, {1, 3, "X"}};
@@ -60,6 +80,16 @@ TEST(TableRows, RunFromTheRowDefinitionToTheRowEnd) {
     EXPECT_EQ(rows, c.rows) << c.rtf;
   }
   EXPECT_FALSE(FindTableRows("{\\trowd a}\\cell\\row", 0, 18).front().balanced);
+}
+
+TEST(TableRows, NestedRowsRunToTheirDefinitionAndTheGroupForOtherReaders) {
+  const std::string row =
+      "\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx9\\nestrow}{\\nonesttables\\par}";
+  const std::string rtf = "x" + row + row + "\\pard\\intbl y\\cell\\row";
+  std::vector<std::string> rows;
+  for (const TableRow& found : FindNestedRows(rtf, 0, rtf.find(" y")))
+    rows.push_back(rtf.substr(found.begin, found.end - found.begin));
+  EXPECT_EQ(rows, std::vector<std::string>({row, row}));
 }
 
 TEST(JoinSplitMarkers, MovesTheMarkupAfterTheMarker) {
@@ -158,12 +188,7 @@ TEST(FixTemplate, RewrittenTablesRepeatWholeRowsOnce) {
     EXPECT_EQ(Count(report, "\\trowd"), 4u);
     EXPECT_EQ(Count(report, "#"), 0u);
     EXPECT_EQ(GroupBalance(report), 0);
-    size_t at = 0;
-    for (const char* text : {"alpha", "beta", "gamma", "Sum", "six", "End."}) {
-      EXPECT_EQ(Count(report, text), 1u) << text;
-      EXPECT_GT(report.find(text), at) << text;
-      at = report.find(text);
-    }
+    ExpectOnceInOrder(report, {"alpha", "beta", "gamma", "Sum", "six", "End."});
     const size_t cell_paragraphs = Count(dialect.rtf, "#ITEM1#\\par") + Count(dialect.rtf, "#ITEM2#\\par");
     EXPECT_EQ(Paragraphs(report), Paragraphs(dialect.rtf) - 2 + 2 * cell_paragraphs);
   }
@@ -190,15 +215,69 @@ TEST(FixTemplate, PicturesTakeOnlyTheirRun) {
   }
 }
 
-TEST(FixTemplate, LeavesATableWhoseRowIsNotClear) {
+TEST(FixTemplate, RowsWithNumberedMarkersNextToOneAnotherRepeatTogether) {
   const std::string templ =
-      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A1#}\\cell\\row \\trowd\\cellx9 {\\loch #B1#}"
-      "\\cell\\row {\\loch #ItemsTABLE#}\\par}";
-  const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
-  EXPECT_EQ(fixed.fixed, templ);
-  ASSERT_EQ(fixed.left.size(), 1u);
-  EXPECT_EQ(fixed.left[0].at.offset, 14);  // the start marker
-  EXPECT_TRUE(NeedsAttention(fixed));
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch Head}\\cell\\row \\trowd\\cellx9 {\\loch #ITEM1#}"
+      "\\cell\\row \\trowd\\cellx9 {\\loch #ITEM2#}\\cell\\row \\trowd\\cellx9 {\\loch Total}\\cell\\row {\\loch "
+      "#ItemsTABLE#}\\par}";
+  const std::string report = FixedAndFilled(templ, "TABLE:Items:2\r\nITEM:one,first\r\nITEM:two,second");
+  EXPECT_EQ(Count(report, "\\trowd"), 6u);
+  EXPECT_EQ(GroupBalance(report), 0);
+  ExpectOnceInOrder(report, {"Head", "one", "first", "two", "second", "Total"});
+}
+
+TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
+  const std::string inner =
+      "\\pard\\plain\\intbl\\itap2{\\loch\n#N1#}\\nestcell\\pard\\plain\\intbl\\itap2{\\loch\n#N2#}\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\trql\\ltrrow\\cellx2410\\cellx4820\\nestrow}{\\nonesttables\\par}";
+  const std::string templ =
+      "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl{\\loch\nLeft}\\cell"
+      "\\pard\\plain\\intbl{\\loch\n#TABLEIn#}\n\\par " +
+      inner + "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
+  const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
+  // The inner row twice with its own definition, the outer row once around them.
+  EXPECT_EQ(Count(report, "\\nestrow"), 2u);
+  EXPECT_EQ(Count(report, "\\row"), 1u);
+  EXPECT_EQ(Count(report, "#"), 0u);
+  EXPECT_EQ(GroupBalance(report), 0);
+  ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+}
+
+TEST(FixTemplate, ATableAWriterSplitAtAMarkerIsOneAgain) {
+  // As AbiWord saves a fixed table whose end marker's paragraph stood between the row and the
+  // total row: two tables, an empty paragraph after the first, the marker's paragraph.
+  const std::string templ =
+      "{\\rtf1 \\pard{\\f0 #TABLEItems#}\\par{\n\\trowd \\itap1\\cellx9\n\\pard\\intbl\\itap1{\\f0 #ITEM1# "
+      "#ITEM2#}\\cell"
+      "{\\*\\abiendcell}\\row}{\\*\\abiendtable}\n\\pard\\plain\\itap0{\\f0 \\par}\n\\pard\\plain\\itap0{\\f0 "
+      "#ItemsTABLE#}{\\*\\abitableprops x}\\par{\n\\trowd \\itap1\\cellx9\n\\pard\\intbl\\itap1{\\f0 Total}\\cell"
+      "{\\*\\abiendcell}\\row}{\\*\\abiendtable}\\par\n\\pard{\\f0 End.}\\par}";
+  const std::string report = FixedAndFilled(templ, "TABLE:Items:2\r\nITEM:one,1\r\nITEM:two,2");
+  ExpectOnceInOrder(report, {"one", "two", "Total", "End."});
+  EXPECT_EQ(GroupBalance(report), 0);
+  // Nothing a reader takes for the table's end between the last row and the total row.
+  const std::string between = report.substr(report.find("two"), report.find("Total") - report.find("two"));
+  EXPECT_EQ(Count(between, "abiendtable"), 0u) << between;
+  EXPECT_EQ(Paragraphs(between), 0u) << between;
+}
+
+TEST(FixTemplate, LeavesATableWhoseRowsAreNotClear) {
+  const std::string cases[] = {
+      // Rows with numbered markers that a paragraph keeps apart.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A1#}\\cell\\row {\\loch apart}\\par "
+      "\\trowd\\cellx9 {\\loch #B1#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
+      // No table at all between the markers, as when a writer left it out.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par {\\loch #A1#}\\par {\\loch #ItemsTABLE#}\\par}",
+      // No row with numbered markers.
+      "{\\rtf1 {\\loch #TABLEItems#}\\par \\trowd\\cellx9 {\\loch #A#}\\cell\\row {\\loch #ItemsTABLE#}\\par}",
+  };
+  for (const std::string& templ : cases) {
+    const FixResult fixed = FixTemplate("t.rtf", templ, "f.rtf");
+    EXPECT_EQ(fixed.fixed, templ);
+    ASSERT_EQ(fixed.left.size(), 1u);
+    EXPECT_EQ(fixed.left[0].at.offset, 14);  // the start marker
+    EXPECT_TRUE(NeedsAttention(fixed));
+  }
 }
 
 }  // namespace

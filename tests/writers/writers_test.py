@@ -2,15 +2,17 @@
 """Templates from the word processors users have, as clients of vorrel-check --fix and vorrel.
 
 LibreOffice, AbiWord and pandoc each save the documents under documents/ (written in the
-writer's own format) as RTF; LibreOffice also re-saves the shipped example, and saves its
-documents as DOCX. vorrel-check --fix repairs each template, and converts the FODT and DOCX
-documents given to it in place of a template (the author's one command), which then has nothing left to fix and comes through a second --fix
-unchanged; vorrel fills it, and the reports are read back by LibreOffice (to PDF, then
-pdftotext -layout and pdfimages -list) and by AbiWord (to its own format): every value, every
-row once with its cells side by side, header and total rows once, the picture there. The
-quirks documents hold what each writer writes its own way (a letter outside ASCII in a marker,
-a hyperlink to a marker, a list of markers), so that each reads back filled: its text, and in
-AbiWord the link's address.
+writer's own format) as RTF; LibreOffice also saves records.fodt (records of two rows, a nested
+table), re-saves the shipped example, and saves its documents as DOCX. vorrel-check --fix repairs
+each template, and converts the FODT and DOCX documents given to it in place of a template (the
+author's one command), which then has nothing left to fix and comes through a second --fix
+unchanged; vorrel fills it. Each fixed template saved from RTF is saved again by LibreOffice and
+by AbiWord, as it is and with a word changed in the writer's own format, then fixed and filled
+again. The reports are read back by LibreOffice (to PDF, then pdftotext -layout and pdfimages
+-list) and by AbiWord (to its own format, or as text): every value, every row once with its cells
+side by side, header and total rows once, the picture there. The quirks documents hold what each
+writer writes its own way (a letter outside ASCII in a marker, a hyperlink to a marker, a list of
+markers), so that each reads back filled: its text, and in AbiWord the link's address.
 
 With --wine only one case runs: vorrel-check.exe --fix under Wine on LibreOffice's templates,
 which must write the very bytes the native vorrel-check writes (--native-checker).
@@ -68,6 +70,11 @@ TABLES_LINES = (["One-row table:"] + [" ".join(r) for r in TABLE_ROWS["One"]] + 
                 [" ".join(r) for r in TABLE_ROWS["Sums"]] + ["Header row in the table:"] +
                 [" ".join(r) for r in TABLE_ROWS["Items"]] + ["Header as a table of its own:", "Name Phone"] +
                 [" ".join(r) for r in TABLE_ROWS["People"]] + ["End."])
+RECORDS_DATA = [b"TABLE:Rec:2", b"ITEM:Bolt,10,Steel zinc plated", b"ITEM:Nut,20,Brass", b"SUM:30", b"TABLE:In:2",
+                b"N:a1,a2", b"N:b1,b2"]
+RECORDS_ROWS = [["Part", "Qty"], ["Bolt", "10"], ["Steel zinc plated", "-"], ["Nut", "20"], ["Brass", "-"],
+                ["Total", "30"]]
+RECORDS_LINES = (["Records:"] + [" ".join(r) for r in RECORDS_ROWS] + ["Nested:", "Left a1 a2", "b1 b2", "End."])
 EXAMPLE_ROWS = [["Item", "Quantity", "Unit"], ["Hex bolt M8", "200", "pcs"], ["Nut M8", "200", "pcs"],
                 ["Washer 8,4 mm", "400", "pcs"]]
 EXAMPLE_LINES = (["Delivery note 2024-117", "Customer: Harbour Supplies Ltd.", "Date: 22.12.2024",
@@ -131,7 +138,7 @@ def author(tools, source):
         os.makedirs(folder, exist_ok=True)
     documents = ["letter", "tables", "quirks"]
     commands = [tools.soffice("profile-author", "rtf", lo,
-                              [os.path.join(DOCUMENTS, d + ".fodt") for d in documents] +
+                              [os.path.join(DOCUMENTS, d + ".fodt") for d in documents + ["records"]] +
                               [os.path.join(source, "examples", "template.rtf")]),
                 tools.soffice("profile-docx", "docx", docx, [os.path.join(DOCUMENTS, d + ".fodt") for d in documents])]
     for d in documents:
@@ -143,22 +150,26 @@ def author(tools, source):
     # The document itself, as the author keeps it, in place of the RTF.
     made += [(kind, d, os.path.join(folder, d + "." + kind)) for kind, folder in (("fodt", DOCUMENTS), ("docx", docx))
              for d in documents]
-    return made + [("libreoffice", "example", os.path.join(lo, "template.rtf"))]
+    return made + [("libreoffice", "records", os.path.join(lo, "records.rtf")),
+                   ("libreoffice", "example", os.path.join(lo, "template.rtf"))]
 
 
-def fix(tools, writer, document, template):
+def before_fix(tools, writer, document, template):
     """Before --fix the check says in one line that the tables need it (a document converted
-    first); --fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    first)."""
     converted = template.endswith((".fodt", ".docx"))
     if document == "tables" and writer != "docx":  # each conversion takes a second: one is enough here
         code, out = tools.check_template([template])
         check(out.startswith(b"Converted ") == converted, "conversion:\n" + out[:200].decode())
         check(code == 1 and out.count(b"problem:") == 1 and b"tables need vorrel-check --fix" in out and
               b"rtlch" not in out, "before --fix:\n" + out.decode("utf-8"))
-    fixed = os.path.join(tools.work, "%s-%s-fixed.rtf" % (writer, document))
+
+
+def fix(tools, name, template):
+    """--fix makes a template with nothing left to fix, which a second --fix leaves as it is."""
+    fixed = os.path.join(tools.work, name + "-fixed.rtf")
     code, out = tools.check_template(["--fix", template, fixed])
     check(code == 0 and out.endswith(b"Nothing needs attention.\n"), "--fix:\n" + out.decode("latin-1"))
-    check(b"\nChanges: none\n" not in out, "--fix changed nothing")
     code, out = tools.check_template([fixed])
     check(code == 0, "vorrel-check on the fixed template:\n" + out.decode("latin-1"))
     again = fixed + ".again"
@@ -167,16 +178,58 @@ def fix(tools, writer, document, template):
     return fixed
 
 
+# The small edit an author makes to a fixed template in the writer's own format: a word of the
+# text, which the reader then shows changed.
+EDITS = {"letter": ("Dear", "Hello"), "tables": ("End.", "The end."), "records": ("End.", "The end."), "example": ("Thank you", "Many thanks")}
+
+
+def edit_file(path, document):
+    old, new = EDITS[document]
+    data = read(path)
+    check(old.encode() in data, "%s does not hold %r" % (path, old))
+    write(path, data.replace(old.encode(), new.encode(), 1))
+
+
+def resave(tools, fixed):
+    """The fixed templates saved again by LibreOffice and by AbiWord, as they are and with a small
+    edit (saved in the writer's own format, a word changed there, saved as RTF again). fixed is
+    [(name, document, path)]; returns [(name + "-" + how, document, re-saved path)]."""
+    folder = {how: os.path.join(tools.work, how) for how in ("lo-resave", "lo-edit", "abw-resave", "abw-edit")}
+    for path in folder.values():
+        os.makedirs(path, exist_ok=True)
+    stems = [(os.path.basename(path)[:-4], document, path) for _, document, path in fixed]
+    sources = [path for _, _, path in fixed]
+    tools.run_all([tools.soffice("profile-author", "rtf", folder["lo-resave"], sources),
+                   tools.soffice("profile-edit", "fodt", folder["lo-edit"], sources)] +
+                  [["abiword", "--to=rtf", "-o", os.path.join(folder["abw-resave"], stem + ".rtf"), path]
+                   for stem, _, path in stems] +
+                  [["abiword", "--to=abw", "-o", os.path.join(folder["abw-edit"], stem + ".abw"), path]
+                   for stem, _, path in stems])
+    for stem, document, _ in stems:
+        edit_file(os.path.join(folder["lo-edit"], stem + ".fodt"), document)
+        edit_file(os.path.join(folder["abw-edit"], stem + ".abw"), document)
+    lo_rtf = os.path.join(folder["lo-edit"], "rtf")
+    tools.run_all([tools.soffice("profile-author", "rtf", lo_rtf,
+                                 [os.path.join(folder["lo-edit"], stem + ".fodt") for stem, _, _ in stems])] +
+                  [["abiword", "--to=rtf", "-o", os.path.join(folder["abw-edit"], stem + ".rtf"),
+                    os.path.join(folder["abw-edit"], stem + ".abw")] for stem, _, _ in stems])
+    where = {"lo-resave": folder["lo-resave"], "lo-edit": lo_rtf, "abw-resave": folder["abw-resave"],
+             "abw-edit": folder["abw-edit"]}
+    return [(name + "-" + how, document, os.path.join(where[how], os.path.basename(path)))
+            for name, document, path in fixed for how in where]
+
+
 def fill(tools, source, document, fixed):
     picture = b"PICTURE:logo:" + os.path.join(source, "examples", "logo.png").encode()
     if document == "example":
         data = read(os.path.join(source, "examples", "data.txt")).replace(b"examples/logo.png", picture[13:])
     else:
-        lines = {"letter": LETTER_DATA + [picture], "tables": TABLES_DATA, "quirks": QUIRKS_DATA}[document]
+        lines = {"letter": LETTER_DATA + [picture], "tables": TABLES_DATA, "quirks": QUIRKS_DATA,
+                 "records": RECORDS_DATA}[document]
         data = b"\r\n".join(lines) + b"\r\n"
     data_name = fixed + ".txt"
     write(data_name, data)
-    report = fixed.replace("-fixed.rtf", "-report.rtf")
+    report = os.path.join(os.path.dirname(data_name), os.path.basename(fixed)[:-4] + "-report.rtf")
     subprocess.run([tools.vorrel, data_name, fixed, report], check=True)
     check(os.path.exists(report), "vorrel wrote no report")
     return report
@@ -187,7 +240,10 @@ def read_back(tools, reports):
     pdf = os.path.join(tools.work, "pdf")
     os.makedirs(pdf, exist_ok=True)
     commands = [tools.soffice("profile-read", "pdf", pdf, reports)]
-    commands += [["abiword", "--to=abw", "-o", report[:-4] + ".abw", report] for report in reports]
+    # AbiWord saves a nested table that it read from RTF as XML it cannot read again: records
+    # are read as text.
+    commands += [["abiword", "--to=txt" if "-records-" in report else "--to=abw", "-o",
+                  report[:-4] + (".txt" if "-records-" in report else ".abw"), report] for report in reports]
     tools.run_all(commands)
 
 
@@ -244,14 +300,26 @@ def check_rows(items, rows, what):
     check(items[at:at + len(rows)] == [("row", row) for row in rows], "%s: rows apart: %s" % (what, items))
 
 
-def check_report(writer, document, report):
+def check_report(writer, document, report, edit=None, numbered=True):
+    """numbered: False for a template that AbiWord saved again, which writes its list items with
+    empty numbers: the items' text is all there, the numbers are AbiWord's to lose."""
     lines, images = libreoffice_view(report)
-    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "example": EXAMPLE_LINES,
-                "quirks": QUIRKS_LINES}[document]
+    expected = {"letter": LETTER_LINES[writer], "tables": TABLES_LINES, "records": RECORDS_LINES,
+                "example": EXAMPLE_LINES, "quirks": QUIRKS_LINES}[document]
+    if edit:
+        expected = [line.replace(edit[0], edit[1], 1) for line in expected]
+    if not numbered:
+        expected = [re.sub(r"^\d+\. ", "", line) for line in expected]
     check(lines == expected, "LibreOffice reads:\n  " + "\n  ".join(lines))
     has_picture = document in ("letter", "example")
     check(images == (1 if has_picture else 0), "LibreOffice shows %d pictures" % images)
 
+    if document == "records":
+        shown = [line.strip() for line in read(report[:-4] + ".txt").decode().splitlines() if line.strip()]
+        values = ["Records:"] + [cell for row in RECORDS_ROWS for cell in row] + ["Nested:", "Left", "a1", "a2", "b1",
+                                                                                    "b2", expected[-1]]
+        check(shown == values, "AbiWord reads:\n  " + "\n  ".join(shown))
+        return
     items, margins, pictures, links = abiword_view(report)
     check(pictures == (1 if has_picture else 0), "AbiWord shows %d pictures" % pictures)
     shown = [normal(value) for kind, value in items if kind == "p" and normal(value)]
@@ -272,16 +340,37 @@ def check_report(writer, document, report):
 
 
 def run_native(tools, source):
-    # The templates are fixed and filled side by side: a document's conversion takes seconds.
-    def fixed_and_filled(made):
-        writer, document, template = made
-        return writer, document, fill(tools, source, document, fix(tools, writer, document, template))
+    """Each writer's template, and each document given as it is, fixed and filled side by side (a
+    document's conversion takes seconds); each fixed template that was saved as RTF is saved again
+    by LibreOffice and by AbiWord, as it is and with a word changed, fixed again and filled the same."""
+    authored = [("%s-%s" % (writer, document), writer, document, template)
+                for writer, document, template in author(tools, source)]
+    writer_of = {name: writer for name, writer, _, _ in authored}
+
+    def first_fix(case):
+        name, writer, document, template = case
+        before_fix(tools, writer, document, template)
+        return name, document, fix(tools, name, template)
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        cases = list(pool.map(fixed_and_filled, author(tools, source)))
-    read_back(tools, [report for _, _, report in cases])
-    return run_cases([("%s %s" % (writer, document), lambda w=writer, d=document, r=report: check_report(w, d, r))
-                      for writer, document, report in cases])
+        fixed = list(pool.map(first_fix, authored))
+    first = {path for _, _, path in fixed}
+    resaved = resave(tools, [(name, document, path) for name, document, path in fixed
+                             if document in EDITS and writer_of[name] not in ("fodt", "docx")])
+
+    def fixed_and_filled(case):
+        name, document, template = case
+        origin = name.split("-lo-")[0].split("-abw-")[0]
+        edit = EDITS[document] if name.endswith("-edit") else None
+        again = template if template in first else fix(tools, name, template)
+        return name, writer_of[origin], document, edit, fill(tools, source, document, again)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        cases = list(pool.map(fixed_and_filled, fixed + resaved))
+    read_back(tools, [report for *_, report in cases])
+    return run_cases([(name.replace("-", " "),
+                       lambda w=writer, d=document, e=edit, r=report, n="-abw-" not in name: check_report(w, d, r, e, n))
+                      for name, writer, document, edit, report in cases])
 
 
 def run_wine(tools, options):

@@ -40,8 +40,10 @@ std::string LacksTableLayout(std::string_view templ, const std::vector<TableChec
 // lacks, which helps only an author who writes RTF by hand.
 bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
   std::vector<std::string> failed;
+  // A table that is no row of the text keeps its own reason.
+  const auto writers_layout = [](const TableCheck& table) { return LayoutFailed(table) && table.rows_of_the_text; };
   for (const TableCheck& table : result.tables) {
-    if (LayoutFailed(table)) failed.push_back(Shown(table.name));
+    if (writers_layout(table)) failed.push_back(Shown(table.name));
   }
   if (failed.empty() || templ.find(kMarkerGroupOpen) != std::string_view::npos) return false;
   result.remarks.push_back(
@@ -51,7 +53,7 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
            std::string(failed.size() == 1 ? "table " : "the tables ") + ListOf(failed) +
            " so that vorrel repeats their rows"});
   for (TableCheck& table : result.tables) {
-    if (!LayoutFailed(table)) continue;
+    if (!writers_layout(table)) continue;
     const auto first_problem =
         std::find_if(table.remarks.begin(), table.remarks.end(), [](const Remark& remark) { return remark.problem; });
     if (first_problem != table.remarks.end()) {

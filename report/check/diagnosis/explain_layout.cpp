@@ -22,8 +22,9 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
   switch (layout.step) {
     case TableLayoutStep::kFound:
     case TableLayoutStep::kNoStartMarker:
-    case TableLayoutStep::kNoEndMarker:
       return "";
+    case TableLayoutStep::kNoEndMarker:
+      return EndMarkerAdvice(TableEndMarker(name));
     case TableLayoutStep::kNoOpeningGroup: {
       const int32_t group = NearestMarkerGroupBefore(text, layout.start_marker);
       if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
@@ -68,6 +69,27 @@ std::string FailureDetail(std::string_view text, std::string_view name, const Ta
   return "";
 }
 
+// What stands between a table's markers when it is not a table row of the text itself, the
+// true reason where the layout search would name a piece of markup: no table at all (a writer
+// may have left it out), or a table nested in another table's cell. "" otherwise.
+std::string WhatStandsBetween(std::string_view text, std::string_view name, const TableLayout& layout,
+                              const Places& places) {
+  if (layout.start_marker == 0 || layout.end_marker <= layout.start_marker) return "";
+  const auto from = static_cast<size_t>(layout.start_marker - 1) + TableStartMarker(name).size();
+  const auto to = static_cast<size_t>(layout.end_marker - 1);
+  const std::vector<TableRow> rows = FindTableRows(text, from, to);
+  if (std::any_of(rows.begin(), rows.end(), [to](const TableRow& row) { return row.end <= to; })) return "";
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  if (!FindNestedRows(text, from, to).empty()) {
+    return "the table between the start marker at " + at(layout.start_marker) + " and the end marker at " +
+           at(layout.end_marker) +
+           " is nested in a cell of another table; vorrel-check --fix rewrites it so that its own row is repeated";
+  }
+  if (!rows.empty()) return "";
+  return "there is no table between the start marker at " + at(layout.start_marker) + " and the end marker at " +
+         at(layout.end_marker) + "; " + NoTableAdvice();
+}
+
 // The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
 std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
                           std::string_view name) {
@@ -95,6 +117,10 @@ void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
     check.remarks.push_back({true,
                              "the repeated text has no row definition (\"\\trowd\" ... \"\\cellx\") before its "
                              "\"\\row\": readers draw the copies' columns wrong; run vorrel-check --fix"});
+  }
+  if (const size_t rows = FindTableRows(row_template, 0, row_template.size()).size(); rows > 1) {
+    check.remarks.push_back({false, "each copy is a record of " + Counted(static_cast<int64_t>(rows), "table row") +
+                                        ", repeated together once per row line"});
   }
   const std::string after = VisibleText(row_template.substr(words.last_row_end)).text();
   if (!after.empty()) {
@@ -221,7 +247,12 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const Places
     return check;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
-  if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) remark += "; " + detail;
+  if (const std::string between = WhatStandsBetween(text, name, layout, places); !between.empty()) {
+    remark += "; " + between;
+    check.rows_of_the_text = false;
+  } else if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) {
+    remark += "; " + detail;
+  }
   check.remarks.push_back({true, remark});
   return check;
 }

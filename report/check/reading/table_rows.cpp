@@ -50,6 +50,48 @@ std::vector<TableRow> FindTableRows(std::string_view rtf, size_t from, size_t to
   return rows;
 }
 
+std::vector<TableRow> FindNestedRows(std::string_view rtf, size_t from, size_t to) {
+  constexpr std::string_view kNoNestedTables = "{\\nonesttables";
+  std::vector<TableRow> rows;
+  RtfLexer lexer(rtf, from);
+  int64_t depth = 0;
+  int64_t row_depth = 0;
+  TableRow row{std::string_view::npos, 0, true};
+  const auto step = [&lexer, &depth](size_t& end) {
+    const RtfToken next = lexer.Next();
+    if (next.kind == RtfKind::kGroupStart) ++depth;
+    if (next.kind == RtfKind::kGroupEnd) --depth;
+    if (next.kind != RtfKind::kEnd) end = next.end;
+    return next.kind != RtfKind::kEnd;
+  };
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && token.begin < to; token = lexer.Next()) {
+    if (token.kind == RtfKind::kGroupStart) ++depth;
+    if (token.kind == RtfKind::kGroupEnd) --depth;
+    if (row.begin == std::string_view::npos) {
+      if (IsWord(token, "pard")) {
+        row.begin = token.begin;
+        row_depth = depth;
+      }
+      continue;
+    }
+    if (depth < row_depth) row.balanced = false;
+    if (!IsWord(token, "nestrow")) continue;
+    // The row's definition group closes after "\nestrow"; a "{\nonesttables" group after it,
+    // for readers without nested tables, is the row's too.
+    row.end = token.end;
+    while (depth > row_depth && step(row.end)) {
+    }
+    if (rtf.substr(row.end).starts_with(kNoNestedTables)) {
+      while (step(row.end) && depth > row_depth) {
+      }
+    }
+    rows.push_back(row);
+    row = {row.end, 0, true};  // the next row begins where this one ends
+    row_depth = depth;
+  }
+  return rows;
+}
+
 size_t FindRowEnd(std::string_view rtf, size_t from, size_t to) {
   RtfLexer lexer(rtf, from);
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && token.begin < to; token = lexer.Next()) {
@@ -63,7 +105,7 @@ RowWords FindRowWords(std::string_view rtf) {
   RtfLexer lexer(rtf);
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
     if (IsWord(token, "trowd") && words.row_definition == std::string_view::npos) words.row_definition = token.begin;
-    if (IsWord(token, "row")) {
+    if (IsWord(token, "row") || IsWord(token, "nestrow")) {
       if (words.row_end == std::string_view::npos) words.row_end = token.begin;
       words.last_row_end = token.end;
     }

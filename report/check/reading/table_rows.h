@@ -20,16 +20,24 @@ struct TableRow {
 // "{\trowd\cellx9 a\cell\row}{\pard b\par}" the one row runs from 1 to 23.
 std::vector<TableRow> FindTableRows(std::string_view rtf, size_t from, size_t to);
 
+// The rows of a table nested in a cell of another that begin at or after from and before to:
+// each from the first "\pard" after from, or the end of the row before, to the end of its
+// "{\*\nesttableprops ... \nestrow}" group and of the "{\nonesttables ...}" group after it.
+// Example: in "x\pard\intbl\itap2 a\nestcell{\*\nesttableprops\trowd\cellx9\nestrow}{\nonesttables\par}y"
+// the one row runs from 1 to 80, just before the "y".
+std::vector<TableRow> FindNestedRows(std::string_view rtf, size_t from, size_t to);
+
 // Where the first "\row" control word that begins in rtf[from, to) begins, read from from on;
 // npos when none does. Example: in "c:\\row 5 \row" from 0 it is 10: the "\\" is a backslash
 // of the text, and "row" after it no control word.
 size_t FindRowEnd(std::string_view rtf, size_t from, size_t to);
 
-// Where the first "\trowd" and the first "\row" control words of rtf begin, npos for none.
+// Where the first "\trowd" and the first "\row" (or "\nestrow") control words of rtf begin, npos
+// for none.
 struct RowWords {
   size_t row_definition = std::string_view::npos;
   size_t row_end = std::string_view::npos;
-  size_t last_row_end = std::string_view::npos;  // just after the last "\row"
+  size_t last_row_end = std::string_view::npos;  // just after the last "\row" or "\nestrow"
 };
 RowWords FindRowWords(std::string_view rtf);
 

@@ -18,8 +18,9 @@ namespace {
 
 // Groups whose content a reader never shows as text.
 bool HoldsNoText(std::string_view rtf, size_t at) {
-  static constexpr std::array<std::string_view, 7> kHidden = {"fonttbl", "colortbl",  "stylesheet",       "info",
-                                                              "pict",    "listtable", "listoverridetable"};
+  // "\nonesttables" holds what only a reader that knows no nested tables shows.
+  static constexpr std::array<std::string_view, 8> kHidden = {
+      "fonttbl", "colortbl", "stylesheet", "info", "pict", "listtable", "listoverridetable", "nonesttables"};
   RtfLexer lexer(rtf, at + 1);
   const RtfToken first = lexer.Next();
   if (first.kind == RtfKind::kControlSymbol && first.name == "*") return true;
@@ -29,7 +30,8 @@ bool HoldsNoText(std::string_view rtf, size_t at) {
 
 // What a control word shows: a line break for the ends of paragraphs, cells and rows.
 char ShownAs(std::string_view name) {
-  if (name == "par" || name == "line" || name == "cell" || name == "row" || name == "sect" || name == "page") {
+  if (name == "par" || name == "line" || name == "cell" || name == "row" || name == "nestcell" || name == "nestrow" ||
+      name == "sect" || name == "page") {
     return '\n';
   }
   if (name == "tab") return '\t';

@@ -39,9 +39,10 @@ size_t SplitMarkerCount(std::string_view rtf);
 // marker becomes its byte.
 FixStep JoinSplitMarkers(std::string_view rtf);
 
-// Each table whose layout vorrel-check finds fault with, rewritten: the row between its markers
-// that holds numbered markers is framed by marker groups that vorrel finds, and the markers'
-// own paragraphs go.
+// Each table whose layout vorrel-check finds fault with, rewritten: the rows between its markers
+// that hold numbered markers, next to one another (in a table nested in a cell too), are framed
+// by marker paragraphs that vorrel finds and writers keep in place, and the markers' first
+// places lose them.
 FixStep RewriteTables(std::string_view rtf);
 
 // Each picture marker whose replacement would take more than the marker (other text, a

@@ -1,9 +1,11 @@
-// Rewriting a table for vorrel: the row that holds numbered markers gets a marker group in
-// front of it that holds the start marker and " \ltrrow", and one after it that holds the end
-// marker, so each copy vorrel makes is that whole row, definition included; the paragraphs
-// that held the markers go, and header and total rows stay where they are, once.
+// Rewriting a table for vorrel: the rows that hold numbered markers (one, or a record of several)
+// get a marker paragraph in front that holds the start marker and " \ltrrow", and one after
+// them that holds the end marker, so each copy vorrel makes is those whole rows, definitions
+// included; the places that held the markers lose them, and header and total rows stay, once.
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/template_markers.h"
@@ -12,6 +14,7 @@
 #include "report/check/repair/fix_steps.h"
 #include "report/check/result/wording.h"
 #include "report/rules/markers.h"
+#include "report/rules/rtf_lexer.h"
 #include "report/rules/table_layout.h"
 
 namespace report::check {
@@ -45,9 +48,82 @@ void RemoveMarker(std::string_view rtf, const VisibleText& shown, size_t at, siz
   }
 }
 
+// True when a reader sees nothing of rtf[from, to) but line breaks and, once, the marker.
+bool ShowsOnlyMarker(const VisibleText& shown, size_t from, size_t to, size_t marker_at, std::string_view marker) {
+  if (marker_at < from || marker_at + marker.size() > to) return false;
+  const size_t first = shown.IndexAt(from);
+  const size_t last = shown.IndexAt(to);
+  const size_t marker_first = shown.IndexAt(marker_at);
+  const std::string& text = shown.text();
+  for (size_t i = first; i < last; ++i) {
+    if (i == marker_first) {
+      i += marker.size() - 1;
+      continue;
+    }
+    if (text[i] != '\n') return false;
+  }
+  return marker_first < last;
+}
+
+// Takes out the marker at rtf[at, at + length) that stands alone between two table rows, in
+// rtf[from, to), with every paragraph end there: a writer that split the table at the marker's
+// paragraph has its table in one piece again. When the stretch holds nothing but paragraphs
+// and whole groups, as where AbiWord ends the first part of the table and begins the next, it
+// goes as a whole, so that AbiWord too reads the rows as one table again.
+void RemoveMarkerBetweenRows(std::string_view rtf, const VisibleText& shown, size_t from, size_t to, size_t at,
+                             size_t length, std::vector<TextEdit>& edits) {
+  std::vector<TextEdit> ends;
+  for (size_t i = shown.IndexAt(from); i < shown.IndexAt(to); ++i) {
+    if (shown.text()[i] != '\n') continue;
+    const size_t par = shown.SourceOf(i);
+    const size_t width = shown.SourceLength(i);
+    const std::string_view word = rtf.substr(par, width);
+    if (word == "\\par" || word == "\\par ") ends.push_back({par, par + width, ""});
+  }
+  const size_t line_breaks =
+      static_cast<size_t>(std::count(shown.text().begin() + static_cast<std::ptrdiff_t>(shown.IndexAt(from)),
+                                     shown.text().begin() + static_cast<std::ptrdiff_t>(shown.IndexAt(to)), '\n'));
+  if (ends.size() == line_breaks && GroupBalance(rtf.substr(from, to - from)) == 0) {
+    edits.push_back({from, to, ""});
+    return;
+  }
+  edits.push_back({at, at + length, ""});
+  edits.insert(edits.end(), ends.begin(), ends.end());
+}
+
+// Where the "\row" of the table row before rtf[at] ends, 0 when there is none.
+size_t RowEndBefore(std::string_view rtf, size_t at) {
+  constexpr std::string_view kRowWord = "\\row";
+  for (size_t p = rtf.rfind(kRowWord, at); p != std::string_view::npos && p > 0; p = rtf.rfind(kRowWord, p - 1)) {
+    if (FindRowEnd(rtf, p, p + 1) == p) return p + kRowWord.size();
+  }
+  return 0;
+}
+
+// The indices of the rows, all before end_at, that hold numbered markers.
+std::vector<size_t> Numbered(std::string_view rtf, const std::vector<TableRow>& rows, size_t end_at) {
+  std::vector<size_t> numbered;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TableRow& row = rows[i];
+    if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
+      numbered.push_back(i);
+    }
+  }
+  return numbered;
+}
+
+// The table row whose first cell begins with the marker at rtf[at], as LibreOffice leaves a
+// marker that stood in front of the row: it keeps no text between table rows.
+std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
+  const std::vector<TableRow> rows = FindTableRows(rtf, RowEndBefore(rtf, at), at);
+  if (rows.empty() || rows.back().end <= at) return std::nullopt;
+  if (!VisibleText(rtf.substr(rows.back().begin, at - rows.back().begin)).text().empty()) return std::nullopt;
+  return rows.back();
+}
+
 // The edits that rewrite the table name, or why there are none.
 std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
-                                                StepNote& why) {
+                                                const Places& places, StepNote& why) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
   const std::vector<size_t> starts = FindInPlainText(rtf, start);
@@ -62,35 +138,94 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   const size_t end_at = after_start == ends.end() ? std::string_view::npos : *after_start;
   why.offset = start_at;
   if (end_at == std::string_view::npos) {
-    why.text = "table " + std::string(name) + ": no end marker " + end + " after its start marker";
+    why.text =
+        "table " + std::string(name) + ": no end marker " + end + " after its start marker; " + EndMarkerAdvice(end);
     return std::nullopt;
   }
-  std::vector<TableRow> rows;
-  for (const TableRow& row : FindTableRows(rtf, start_at + start.size(), end_at)) {
-    if (row.balanced && row.end <= end_at && HoldsItemMarker(rtf.substr(row.begin, row.end - row.begin))) {
-      rows.push_back(row);
+  // The record: the rows between the markers that hold numbered markers, which must stand
+  // next to one another, with nothing a reader sees between them. The row whose first cell
+  // begins with the start marker is the first one looked at.
+  const std::optional<TableRow> holder = RowBeginningWith(rtf, start_at);
+  std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
+  std::vector<size_t> numbered = Numbered(rtf, rows, end_at);
+  // A table nested in a cell of another has rows of its own, which end with "\nestrow".
+  bool nested = false;
+  if (numbered.empty() && !holder) {
+    std::vector<TableRow> inner = FindNestedRows(rtf, start_at + start.size(), end_at);
+    std::vector<size_t> inner_numbered = Numbered(rtf, inner, end_at);
+    if (!inner_numbered.empty() || rows.empty()) {
+      rows = std::move(inner);
+      numbered = std::move(inner_numbered);
+      nested = !numbered.empty();
     }
   }
-  if (rows.size() != 1) {
-    why.text =
-        "table " + std::string(name) + ": " +
-        (rows.empty()
-             ? "no table row between its markers holds numbered markers such as " + ItemMarker("ITEM", 1)
-             : Counted(static_cast<int64_t>(rows.size()), "row") + " between its markers hold numbered markers") +
-        ", so it is not clear which row to repeat; mark the one row to repeat with numbered markers";
+  if (rows.empty()) {
+    why.text = "table " + std::string(name) + ": there is no table between its markers; " + NoTableAdvice();
     return std::nullopt;
   }
-  const TableRow& row = rows.front();
-  if (rtf.substr(0, row.begin).ends_with(std::string(kRowStart) + "}")) {
+  if (numbered.empty()) {
+    why.text = "table " + std::string(name) + ": no table row between its markers holds numbered markers such as " +
+               ItemMarker("ITEM", 1) +
+               ", so it is not clear which row to repeat; mark the row to repeat with numbered markers";
+    return std::nullopt;
+  }
+  for (size_t k = 1; k < numbered.size(); ++k) {
+    const TableRow& before = rows[numbered[k - 1]];
+    const TableRow& after = rows[numbered[k]];
+    if (numbered[k] != numbered[k - 1] + 1 ||
+        !VisibleText(rtf.substr(before.end, after.begin - before.end)).text().empty()) {
+      why.text = "table " + std::string(name) + ": the rows at " +
+                 Where(places.At(static_cast<int64_t>(before.begin))) + " and " +
+                 Where(places.At(static_cast<int64_t>(after.begin))) +
+                 " hold numbered markers but are not next to one another, so it is not clear which rows to repeat; "
+                 "the rows repeated together must follow one another, with nothing between them";
+      return std::nullopt;
+    }
+  }
+  const size_t first = rows[numbered.front()].begin;
+  const size_t last = rows[numbered.back()].end;
+  if (rtf.substr(0, first).ends_with(std::string(kRowStart) + "}")) {
     why.text = "table " + std::string(name) + ": its row is already the row another table repeats";
     return std::nullopt;
   }
   std::vector<TextEdit> edits;
-  RemoveMarker(rtf, shown, start_at, start.size(), edits);
-  edits.push_back({row.begin, row.begin, std::string(kMarkerRunOpening) + start + std::string(kRowStart) + "}"});
-  edits.push_back({row.end, row.end, std::string(kMarkerRunOpening) + end + "}"});
-  RemoveMarker(rtf, shown, end_at, end.size(), edits);
-  why.offset = row.begin;
+  // The space that the repair once wrote after a start marker, in the marker's own group, is
+  // text once a writer has moved the marker into a cell.
+  const size_t start_length = start.size() + (holder && rtf.substr(start_at + start.size(), 1) == " " ? 1 : 0);
+  if (holder || nested) {
+    RemoveMarker(rtf, shown, start_at, start_length, edits);
+  } else if (const size_t before = RowEndBefore(rtf, start_at);
+             before != 0 && ShowsOnlyMarker(shown, before, first, start_at, start)) {
+    RemoveMarkerBetweenRows(rtf, shown, before, first, start_at, start.size(), edits);
+  } else {
+    RemoveMarker(rtf, shown, start_at, start.size(), edits);
+  }
+  // Each marker in a paragraph of its own, out of the table (in the outer cell for a nested
+  // one), which word processors keep where it is when they save the template again; the
+  // paragraph itself is in what vorrel replaces.
+  const std::string paragraph = nested ? "\\pard\\intbl" : "\\pard";
+  edits.push_back(
+      {first, first, paragraph + std::string(kMarkerRunOpening) + start + "\\par" + std::string(kRowStart) + "}"});
+  edits.push_back({last, last, paragraph + std::string(kMarkerRunOpening) + end + "\\par }"});
+  if (nested) {
+    RemoveMarker(rtf, shown, end_at, end.size(), edits);
+    why.offset = first;
+    why.text =
+        "the row here, in a table nested in another table's cell, is the one repeated, between the table's "
+        "markers in paragraphs of their own";
+    return edits;
+  }
+  const size_t next_row = rtf.find("\\trowd", end_at);
+  if (next_row != std::string_view::npos && ShowsOnlyMarker(shown, last, next_row, end_at, end)) {
+    RemoveMarkerBetweenRows(rtf, shown, last, next_row, end_at, end.size(), edits);
+  } else {
+    RemoveMarker(rtf, shown, end_at, end.size(), edits);
+  }
+  why.offset = first;
+  why.text = (numbered.size() == 1 ? "the row here is the one repeated"
+                                   : "the " + Counted(static_cast<int64_t>(numbered.size()), "row") +
+                                         " from here are repeated together, one record per row line") +
+             std::string(", between the table's markers in paragraphs of their own");
   return edits;
 }
 
@@ -106,7 +241,7 @@ FixStep RewriteTables(std::string_view rtf) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
     StepNote note;
-    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, note);
+    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, note);
     if (!edits) {
       step.left.push_back(std::move(note));
       continue;
@@ -125,9 +260,7 @@ FixStep RewriteTables(std::string_view rtf) {
       continue;
     }
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
-    step.changes.push_back({note.offset, "table " + table.name +
-                                             ": the row here is the one repeated, with its markers around it; "
-                                             "the markers' own paragraphs are gone"});
+    step.changes.push_back({note.offset, "table " + table.name + ": " + note.text});
   }
   return step;
 }

@@ -56,6 +56,9 @@ struct TableCheck {
   std::optional<std::string> row_template;
   std::optional<int64_t> open_groups_per_row;
   std::vector<Remark> remarks;
+  // False when no row of the text itself stands between the markers (no table at all, or one
+  // nested in another's cell): then the remark gives that reason, not the writer's markup.
+  bool rows_of_the_text = true;
 };
 
 // One stretch that a picture would replace.

@@ -99,6 +99,18 @@ std::string InWords(int64_t count) {
   return std::string(kWords[static_cast<size_t>(count)]);
 }
 
+std::string EndMarkerAdvice(std::string_view end_marker) {
+  return "type " + std::string(end_marker) +
+         " again in a paragraph of its own right after the last row to repeat, then run vorrel-check --fix (a "
+         "word processor that keeps no text between table rows drops a marker that stood after a table's last "
+         "row)";
+}
+
+std::string NoTableAdvice() {
+  return "a word processor may have left it out (LibreOffice does so with a table in a text frame): put the "
+         "table in the text itself, between the markers";
+}
+
 std::string ListOf(const std::vector<std::string>& items) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {

@@ -38,6 +38,16 @@ std::string Counted(int64_t count, std::string_view noun);
 // Example: InWords(5) == "five", InWords(12) == "12".
 std::string InWords(int64_t count);
 
+// Where to put back a table's end marker that is missing after its start marker, as happens
+// when a word processor saves again a table whose end marker stood between its rows and after
+// its last row. Example: for "#ItemsTABLE#", "type #ItemsTABLE# again in a paragraph of its
+// own right after the last row to repeat, then run vorrel-check --fix (...)".
+std::string EndMarkerAdvice(std::string_view end_marker);
+
+// What to do about a table that is not between its markers: "a word processor may have left
+// it out (...): put the table in the text itself, between the markers".
+std::string NoTableAdvice();
+
 // "A", "A and B", "A, B and C".
 std::string ListOf(const std::vector<std::string>& items);
 
