@@ -7,6 +7,7 @@
 
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
+#include "report/field_lines.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
@@ -109,7 +110,17 @@ size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {
 std::string ApplyData(std::string templ, std::string_view data) {
   // The data text is cut once; the lines are views into it.
   const std::vector<std::string_view> lines = DataLines(data);
+  // Field lines that follow one another are filled through one index of the text (FieldLines);
+  // any other line's operation gets the text written back first.
+  FieldLines fields(templ, lines);
   for (size_t index = 0; index < lines.size(); index += 1 + RowsTaken(lines, index)) {
+    const LineKind kind = KindOf(lines[index]);
+    if (kind == LineKind::kField) {
+      fields.Fill(index);
+      continue;
+    }
+    if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
+    fields.Flush();
     // Out of memory the line does nothing: the template stays as its operation left it, and
     // the walk goes on after the line's rows, which are known without memory.
     try {
@@ -117,6 +128,7 @@ std::string ApplyData(std::string templ, std::string_view data) {
     } catch (const std::bad_alloc&) {
     }
   }
+  fields.Flush();
   return templ;
 }
 

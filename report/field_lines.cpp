@@ -1,0 +1,77 @@
+// The walk's field lines, through the index while they run on, flat where it cannot serve.
+#include "report/field_lines.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "report/driver.h"
+
+namespace report {
+namespace {
+
+// What the index may hold besides the text before it is given up: as much as the text itself,
+// and never less than this.
+constexpr size_t kLeastFootprintBound = size_t{64} << 20;
+
+}  // namespace
+
+void FieldLines::FillFlat(size_t index, std::vector<MarkerFill>* fills) {
+  templ_ = FillField(std::move(templ_), lines_[index], fills);
+}
+
+// The run's lines before end filled flat, on the text as it was when the run began.
+void FieldLines::Replay(size_t end) {
+  text_.reset();
+  for (size_t index = run_first_; index < end; ++index) {
+    // Only field lines, comments and empty lines stand in a run; the first are filled.
+    if (KindOf(lines_[index]) == LineKind::kField) FillFlat(index, nullptr);
+  }
+}
+
+void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
+  const std::string_view line = lines_[index];
+  if (!flat_ && !text_ && FieldText::Takes(line)) {
+    try {
+      if (!longest_known_) {
+        longest_ = LongestMarkerName(lines_);
+        longest_known_ = true;
+      }
+      text_ = std::make_unique<FieldText>(templ_, longest_);
+      run_first_ = index;
+    } catch (const std::bad_alloc&) {
+      text_.reset();  // this line is filled flat; the next one tries again
+    }
+  }
+  if (text_ && FieldText::Takes(line)) {
+    const size_t fills_before = fills != nullptr ? fills->size() : 0;
+    try {
+      text_->Fill(line, fills);
+      run_last_ = index;
+      if (text_->Footprint() > std::max(kLeastFootprintBound, text_->Length())) {
+        Flush();
+        flat_ = true;
+      }
+      return;
+    } catch (const std::bad_alloc&) {
+      // The run again, flat, up to the line before this one; then this one, flat as well.
+      if (fills != nullptr) fills->resize(fills_before);
+      Replay(index);
+    }
+  }
+  Flush();
+  FillFlat(index, fills);
+}
+
+void FieldLines::Flush() {
+  if (!text_) return;
+  try {
+    std::string text = text_->Text();
+    text_.reset();
+    templ_ = std::move(text);
+  } catch (const std::bad_alloc&) {
+    Replay(run_last_ + 1);
+  }
+}
+
+}  // namespace report

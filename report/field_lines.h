@@ -1,0 +1,56 @@
+// The walk's field lines: filled through a FieldText while they follow one another, flat otherwise.
+//
+// The first field line of a run indexes the text (a FieldText); the field lines after it, comments
+// and empty lines between them, are filled there, and the text is written back into templ only
+// when another line's operation (a table, a picture) needs it, or at the end. Whatever the index
+// cannot do is done as before, by FillField on the flat text, so the text is the same bytes:
+// - a key holding "#": the text is written back and that line filled flat;
+// - exhausted memory in the index or in writing the text back: the index is dropped, and the
+//   run's lines are filled flat again on the text as it was when the run began, so the text is the
+//   one the last line completed left, and the failed line goes on as FillField does;
+// - an index grown past the text's length (and a floor), as values that multiply their own
+//   markers make it: the text is written back and the rest of the walk is filled flat, so memory
+//   stays near the text's size.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/field_text.h"
+#include "report/fill_field.h"
+
+namespace report {
+
+class FieldLines {
+ public:
+  // templ is the text the walk works on; lines are the data lines, which (and whose bytes) must
+  // outlive this object. templ is changed only by Fill and Flush while a run is open.
+  FieldLines(std::string& templ, std::span<const std::string_view> lines) : templ_(templ), lines_(lines) {}
+
+  // Fills lines[index], a field line, into the text as FillField would, fills included. Lets no
+  // std::bad_alloc through: out of memory, the line stops before its failed replacement.
+  void Fill(size_t index, std::vector<MarkerFill>* fills = nullptr);
+
+  // Writes the text as the lines so far made it into templ, closing the run. Lets no
+  // std::bad_alloc through.
+  void Flush();
+
+ private:
+  void FillFlat(size_t index, std::vector<MarkerFill>* fills);
+  void Replay(size_t end);
+
+  std::string& templ_;
+  std::span<const std::string_view> lines_;
+  std::unique_ptr<FieldText> text_;  // the open run, if any
+  size_t run_first_ = 0;             // the first line of the open run
+  size_t run_last_ = 0;              // the last line the open run completed
+  size_t longest_ = 0;
+  bool longest_known_ = false;
+  bool flat_ = false;  // the index once outgrew its bound: flat from then on
+};
+
+}  // namespace report
