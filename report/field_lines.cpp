@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "report/driver.h"
+#include "toolkit/fields.h"
 
 namespace report {
 namespace {
@@ -17,7 +18,35 @@ constexpr size_t kLeastFootprintBound = size_t{64} << 20;
 }  // namespace
 
 void FieldLines::FillFlat(size_t index, std::vector<MarkerFill>* fills) {
-  templ_ = FillField(std::move(templ_), lines_[index], fills);
+  if (flat_) {
+    FillOnFlatText(index, fills);
+  } else {
+    templ_ = FillField(std::move(templ_), lines_[index], fills);
+  }
+}
+
+// Lines that give up at the bound on a text of gigabytes would each read most of it to learn so
+// again: while nothing changes the text, one that gave up answers for the lines like it.
+void FieldLines::FillOnFlatText(size_t index, std::vector<MarkerFill>* fills) {
+  std::string marker;
+  std::string_view value;
+  if (!FieldLineMarkers(lines_[index]).Next(marker, value)) return;
+  if (too_long_known_ && marker == too_long_marker_ && value.size() >= too_long_value_) {
+    if (fills != nullptr) fills->push_back({marker, 0, false});
+    return;
+  }
+  std::vector<MarkerFill>& made = fills != nullptr ? *fills : line_fills_;
+  const size_t first = made.size();
+  templ_ = FillField(std::move(templ_), lines_[index], &made);
+  for (size_t i = first; i < made.size(); ++i) {
+    if (made[i].done && made[i].count > 0) too_long_known_ = false;
+  }
+  if (made.size() > first && !made[first].done && toolkit::PassesMaxLength(templ_, marker, value)) {
+    too_long_marker_ = marker;
+    too_long_value_ = value.size();
+    too_long_known_ = true;
+  }
+  line_fills_.clear();
 }
 
 // The run's lines before end filled flat, on the text as it was when the run began.
@@ -49,7 +78,7 @@ void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
       text_->Fill(line, fills);
       run_last_ = index;
       if (text_->Footprint() > std::max(kLeastFootprintBound, text_->Length())) {
-        Flush();
+        WriteBack();
         flat_ = true;
       }
       return;
@@ -59,11 +88,16 @@ void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
       Replay(index);
     }
   }
-  Flush();
+  WriteBack();
   FillFlat(index, fills);
 }
 
 void FieldLines::Flush() {
+  too_long_known_ = false;  // another operation may change the text
+  WriteBack();
+}
+
+void FieldLines::WriteBack() {
   if (!text_) return;
   try {
     std::string text = text_->Text();

@@ -10,7 +10,9 @@
 //   one the last line completed left, and the failed line goes on as FillField does;
 // - an index grown past the text's length (and a floor), as values that multiply their own
 //   markers make it: the text is written back and the rest of the walk is filled flat, so memory
-//   stays near the text's size.
+//   stays near the text's size. There a line whose first replacement would pass 2^31-1 bytes
+//   leaves the text as it was; while no line changes the text, a line with that same first marker
+//   and a value at least as long is known to give up too, without reading the text again.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,8 @@ class FieldLines {
 
  private:
   void FillFlat(size_t index, std::vector<MarkerFill>* fills);
+  void FillOnFlatText(size_t index, std::vector<MarkerFill>* fills);
+  void WriteBack();
   void Replay(size_t end);
 
   std::string& templ_;
@@ -51,6 +55,11 @@ class FieldLines {
   size_t longest_ = 0;
   bool longest_known_ = false;
   bool flat_ = false;  // the index once outgrew its bound: flat from then on
+  // Flat from then on: the first marker of a line that passed the bound on the text as it stands.
+  std::string too_long_marker_;
+  size_t too_long_value_ = 0;
+  bool too_long_known_ = false;
+  std::vector<MarkerFill> line_fills_;
 };
 
 }  // namespace report

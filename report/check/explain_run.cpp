@@ -10,6 +10,7 @@
 #include "report/check/template_markers.h"
 #include "report/check/wording.h"
 #include "report/driver.h"
+#include "report/field_lines.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
@@ -384,17 +385,26 @@ RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vect
   const std::vector<std::string_view> lines = DataLines(data);
   RunEntries entries(run, lines.size());
   std::string text(templ);
+  // Field lines are filled as vorrel fills them, through one index while they follow one another.
+  FieldLines fields(text, lines);
   for (size_t index = 0; index < lines.size(); ++index) {
     // Tables and pictures are explained by what the line's operation finds in the text it is
     // handed, looked at before it changes the text.
     const LineOutcome read = ReadLine(lines, index);
+    if (read.kind == LineKind::kTable || read.kind == LineKind::kPicture) fields.Flush();
     TableLayout layout;
     PicturePlaces places;
     if (read.kind == LineKind::kTable && read.row_count != 0 && !read.name.empty()) {
       layout = FindTableLayout(text, read.name);
     }
     if (read.kind == LineKind::kPicture && !read.name.empty()) places = FindPicturePlaces(text, read.name);
-    const LineOutcome outcome = ApplyLine(text, lines, index, true);
+    LineOutcome outcome = read;
+    if (read.kind == LineKind::kField) {
+      fields.Fill(index, &outcome.fills);
+      outcome.applied = true;
+    } else {
+      outcome = ApplyLine(text, lines, index, true);
+    }
     LineCheck check;
     check.line = static_cast<int32_t>(index + 1);
     check.last = check.line;
@@ -436,6 +446,7 @@ RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vect
     entries.Add(std::move(check), 1 + static_cast<size_t>(outcome.rows));
     index += static_cast<size_t>(outcome.rows);
   }
+  fields.Flush();
   DescribeReport(text, run);
   return run;
 }
