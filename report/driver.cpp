@@ -44,62 +44,28 @@ int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t
 
 }  // namespace
 
-std::vector<std::string_view> DataLines(std::string_view data) { return toolkit::FieldViews(data, "\r\n"); }
-
-LineKind KindOf(std::string_view line) {
-  const std::string_view kind = FieldOf(line, 1);
-  if (toolkit::TextEquals(kind, "")) return LineKind::kEmpty;
-  if (toolkit::TextEquals(kind, "#")) return LineKind::kComment;
-  if (toolkit::TextEquals(kind, "TABLE")) return LineKind::kTable;
-  if (toolkit::TextEquals(kind, "PICTURE")) return LineKind::kPicture;
-  return LineKind::kField;
-}
-
-LineOutcome ReadLine(std::span<const std::string_view> lines, size_t index) {
-  LineOutcome outcome;
+LineRequest ReadLine(std::span<const std::string_view> lines, size_t index) {
+  LineRequest request;
   const std::string_view line = lines[index];
-  outcome.kind = KindOf(line);
-  if (outcome.kind == LineKind::kTable) {
-    outcome.row_count = RowCount(line);
-    outcome.rows = TableRows(lines, index, outcome.row_count);
-    outcome.name = std::string(TableName(line));
-  } else if (outcome.kind == LineKind::kPicture) {
-    outcome.name = toolkit::TrimSpaces(FieldOf(line, 2));
+  request.kind = KindOf(line);
+  request.key = FieldOf(line, 1);
+  if (request.kind == LineKind::kTable) {
+    request.count = FieldOf(line, 3);
+    request.row_count = RowCount(line);
+    request.rows = TableRows(lines, index, request.row_count);
+    request.name = std::string(TableName(line));
+  } else if (request.kind == LineKind::kPicture) {
+    request.name = toolkit::TrimSpaces(FieldOf(line, 2));
     // Field 4 is the rest of a path with a drive ("C" ":" "\pics\logo.png"); a path
     // without a colon stands as it is.
-    outcome.path = std::string(FieldOf(line, 3));
+    request.path = std::string(FieldOf(line, 3));
     const std::string_view rest = FieldOf(line, 4);
     if (!toolkit::IsEmpty(rest)) {
-      outcome.path += ':';
-      outcome.path += rest;
+      request.path += ':';
+      request.path += rest;
     }
   }
-  return outcome;
-}
-
-LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain) {
-  LineOutcome outcome = ReadLine(lines, index);
-  switch (outcome.kind) {
-    case LineKind::kEmpty:
-    case LineKind::kComment:
-      break;
-    case LineKind::kTable:
-      if (outcome.row_count == 0 || outcome.name.empty()) break;
-      templ = ExpandTable(std::move(templ), outcome.name, lines.subspan(index + 1, static_cast<size_t>(outcome.rows)),
-                          explain ? &outcome.passes : nullptr, explain ? &outcome.table_gave_up : nullptr);
-      outcome.applied = true;
-      break;
-    case LineKind::kPicture:
-      if (toolkit::IsEmpty(outcome.name)) break;
-      templ = EmbedPicture(std::move(templ), outcome.name, outcome.path, explain ? &outcome.places : nullptr);
-      outcome.applied = true;
-      break;
-    case LineKind::kField:
-      templ = FillField(std::move(templ), lines[index], explain ? &outcome.fills : nullptr);
-      outcome.applied = true;
-      break;
-  }
-  return outcome;
+  return request;
 }
 
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {
@@ -107,26 +73,67 @@ size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {
   return static_cast<size_t>(TableRows(lines, index, RowCount(lines[index])));
 }
 
-std::string ApplyData(std::string templ, std::string_view data) {
+namespace {
+
+// Hands lines[index] to the operation its request names, which changes templ; with outcome the
+// operation also says what it did.
+void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, const LineRequest& request,
+               LineOutcome* outcome) {
+  bool applied = false;
+  switch (request.kind) {
+    case LineKind::kEmpty:
+    case LineKind::kComment:
+      break;
+    case LineKind::kTable:
+      if (request.row_count == 0 || request.name.empty()) break;
+      templ = ExpandTable(std::move(templ), request.name, lines.subspan(index + 1, static_cast<size_t>(request.rows)),
+                          outcome != nullptr ? &outcome->table : nullptr);
+      applied = true;
+      break;
+    case LineKind::kPicture:
+      if (toolkit::IsEmpty(request.name)) break;
+      templ =
+          EmbedPicture(std::move(templ), request.name, request.path, outcome != nullptr ? &outcome->picture : nullptr);
+      applied = true;
+      break;
+    case LineKind::kField:
+      templ = FillField(std::move(templ), lines[index], outcome != nullptr ? &outcome->fills : nullptr);
+      applied = true;
+      break;
+  }
+  if (outcome != nullptr) outcome->applied = applied;
+}
+
+}  // namespace
+
+std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer) {
   // The data text is cut once; the lines are views into it.
   const std::vector<std::string_view> lines = DataLines(data);
-  // Field lines that follow one another are filled through one index of the text (FieldLines);
-  // any other line's operation gets the text written back first.
+  // Field lines are filled through one index of the text while they follow one another
+  // (FieldLines); a table's or picture's operation gets the text written back first.
   FieldLines fields(templ, lines);
-  for (size_t index = 0; index < lines.size(); index += 1 + RowsTaken(lines, index)) {
-    const LineKind kind = KindOf(lines[index]);
-    if (kind == LineKind::kField) {
-      fields.Fill(index);
-      continue;
-    }
-    if (kind == LineKind::kEmpty || kind == LineKind::kComment) continue;
-    fields.Flush();
+  for (size_t index = 0; index < lines.size();) {
+    LineRequest request;
+    LineOutcome outcome;
     // Out of memory the line does nothing: the template stays as its operation left it, and
-    // the walk goes on after the line's rows, which are known without memory.
+    // the walk goes on after the line's rows, which are known without memory. A line's request
+    // holds no more than a name and a path, so vorrel gathers nothing else.
     try {
-      ApplyLine(templ, lines, index);
+      request = ReadLine(lines, index);
+      if (request.kind == LineKind::kField) {
+        fields.Fill(index, observer != nullptr ? &outcome.fills : nullptr);
+        outcome.applied = true;
+      } else {
+        if (request.kind == LineKind::kTable || request.kind == LineKind::kPicture) fields.Flush();
+        ApplyLine(templ, lines, index, request, observer != nullptr ? &outcome : nullptr);
+      }
     } catch (const std::bad_alloc&) {
+      outcome.out_of_memory = true;
+      request.kind = KindOf(lines[index]);
+      request.rows = static_cast<int32_t>(RowsTaken(lines, index));
     }
+    if (observer != nullptr) observer->Line(lines, index, request, outcome);
+    index += 1 + static_cast<size_t>(request.rows);
   }
   fields.Flush();
   return templ;

@@ -1,4 +1,4 @@
-// The run driver: checks the three names, walks the data lines and writes the report.
+// The run driver: checks the three names, walks the data lines (which an observer may watch), writes the report.
 //
 // Exhausted memory is met at three levels. Each operation a line hands the template to
 // (FillField, ExpandTable, EmbedPicture) catches it itself and gives the template back as it
@@ -15,53 +15,60 @@
 #include <string_view>
 #include <vector>
 
+#include "report/embed_picture.h"
+#include "report/expand_table.h"
 #include "report/fill_field.h"
+#include "report/rules/data_lines.h"
 
 namespace report {
 
-// What a data line is, as its field 1 decides.
-enum class LineKind { kEmpty, kComment, kTable, kPicture, kField };
-
-// What the walk did with one data line. vorrel only moves on by rows; the template
-// checker explains the rest to the template's author.
-struct LineOutcome {
+// What a data line asks for, read from the line alone: nothing is handed to an operation.
+struct LineRequest {
   LineKind kind = LineKind::kEmpty;
-  bool applied = false;   // the line's operation was called
-  int32_t row_count = 0;  // a table line's count as read and rounded
-  int32_t rows = 0;       // lines after this one used up as the table's rows
-  std::string name;       // a table or picture name, trimmed
-  std::string path;       // a picture path as handed to EmbedPicture
-  // Only when explaining: each marker a field line replaced, a table's passes (and whether
-  // one was given up, memory or the 2^31-1 byte bound being reached) and the places a
-  // picture went into.
-  std::vector<MarkerFill> fills;
-  int32_t passes = 0;
-  bool table_gave_up = false;
-  int32_t places = 0;
+  std::string_view key;    // field 1 as written (a field line's key), a view into the line
+  std::string_view count;  // a table line's field 3 as written, a view into the line
+  int32_t row_count = 0;   // a table line's count as read and rounded
+  int32_t rows = 0;        // lines after this one taken as the table's rows (RowsTaken)
+  std::string name;        // a table or picture name, trimmed
+  std::string path;        // a picture path as handed to EmbedPicture
 };
 
-// What a line is, by its field 1 compared exactly.
-LineKind KindOf(std::string_view line);
+// What a line's operation did, gathered only for an observer of the walk (vorrel moves on by
+// the request's rows alone). A field line's fills carry how many times each marker stood in
+// the text, so nobody needs to search the text again to know what the line filled.
+struct LineOutcome {
+  bool applied = false;        // the line's operation was called
+  bool out_of_memory = false;  // memory ran out: the line did nothing more
+  std::vector<MarkerFill> fills;
+  TableSeen table;
+  PictureSeen picture;
+};
 
-// The data text cut into lines at each "\r\n", as views into it.
-std::vector<std::string_view> DataLines(std::string_view data);
+// Shown each line of the walk after its operation, with the request and the outcome; the
+// lines are the data text's (a table line's rows follow lines[index]). What it throws comes
+// through ApplyData.
+class WalkObserver {
+ public:
+  virtual ~WalkObserver() = default;
+  virtual void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
+                    const LineOutcome& outcome) = 0;
+};
 
 // How many lines after lines[index] the walk passes over as its rows: a table line's, 0 for
-// every other line. Needs no memory.
+// every other line. Needs no memory. Example: in "TABLE:T:5", "R:1", "R:2" the table line
+// takes 2 (no more lines follow); without a name ("TABLE::5") it takes none.
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
 
-// What lines[index] is and what it asks for (kind; a table's count, rows and name; a picture's
-// name and path), read without handing it to its operation.
-LineOutcome ReadLine(std::span<const std::string_view> lines, size_t index);
+// What lines[index] asks for. Example: the line PICTURE: logo :C:\p.png asks for the picture "logo"
+// from the path "C:\p.png" (field 4 joined back on with its ":").
+LineRequest ReadLine(std::span<const std::string_view> lines, size_t index);
 
-// Hands lines[index] to its operation, which changes templ. With explain the operations
-// also say what they replaced (fills, passes, places); the text they leave is the same.
-LineOutcome ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, bool explain = false);
-
-// The template after every line of the data text has been handed to its operation.
-// A line that runs out of memory does nothing more; std::bad_alloc comes through only when
-// the data text cannot be cut into lines.
-std::string ApplyData(std::string templ, std::string_view data);
+// The template after every line of the data text has been handed to its operation, one line
+// after another with a table line's rows passed over. A line that runs out of memory does
+// nothing more. With an observer the operations also gather what they did (the text they
+// leave is the same), and the observer is shown every line. std::bad_alloc comes through only
+// when the data text cannot be cut into lines, or from the observer.
+std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer = nullptr);
 
 // The whole run over arguments: data file, template and report (later ones ignored).
 // Nothing is written unless every check passes and both inputs read; always returns 0.

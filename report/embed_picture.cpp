@@ -13,13 +13,6 @@
 namespace report {
 namespace {
 
-constexpr std::string_view kGroupStart = "{\\*\\shppict{\\pict\\pngblip\r\n";
-constexpr std::string_view kGroupEnd = "\r\n}}}";
-
-// The group up to, not including, its last "\" (that of "\pngblip"): what is left of a
-// group when the next marker has no "\" of its own before it and the cut starts there.
-constexpr std::string_view kCutGroup = kGroupStart.substr(0, 17);
-
 // The picture file's name: the path is text from the data file.
 std::string PictureFile(std::string_view path) { return FileNameFromText(path); }
 
@@ -44,32 +37,33 @@ std::string ReadFileAsHex(std::string_view path) {
   }
 }
 
-std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path, int32_t* places_filled) {
-  if (places_filled != nullptr) *places_filled = 0;
+std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path, PictureSeen* seen) {
   try {
     // The result is built once, at its final size, the file's bytes turned into hex text as
     // they are read, right where the first group holds them.
     const std::string_view text = templ;
     PicturePlaces places;
     std::string result;
+    bool embedding = false;
     size_t kept = 0;  // bytes of the template already copied or replaced
     const auto open_group = [&](const PictureStretch& stretch) {
       result += text.substr(kept, static_cast<size_t>(stretch.first - 1) - kept);
-      for (int i = 0; i < stretch.cut_groups; ++i) result += kCutGroup;
-      result += kGroupStart;
+      for (int i = 0; i < stretch.cut_groups; ++i) result += kPictureCutGroup;
+      result += kPictureGroupStart;
     };
     uint64_t hex_size = 0;
     size_t first_hex = 0;
-    const auto start = [&](uint64_t bytes) {
+    // Whether the picture goes in: the file's size and the places decide, before any byte is read.
+    const auto fits = [&](uint64_t bytes) {
       if (!Embeddable(bytes)) return false;
-      places = FindPicturePlaces(text, name);
+      if (seen == nullptr) places = FindPicturePlaces(text, name);
       if (places.stretches.empty()) return false;
       hex_size = 2 * bytes;
-      const uint64_t group_size = kGroupStart.size() + hex_size + kGroupEnd.size();
+      const uint64_t group_size = kPictureGroupStart.size() + hex_size + kPictureGroupEnd.size();
       uint64_t size = text.size();
       for (const PictureStretch& stretch : places.stretches) {
         size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
-        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kCutGroup.size();
+        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kPictureCutGroup.size();
       }
       if (size > toolkit::kMaxTextLength) return false;
       result.reserve(static_cast<size_t>(size));
@@ -77,8 +71,25 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       first_hex = result.size();
       return true;
     };
-    const auto take = [&result](std::string_view piece) { AppendHex(result, piece); };
-    if (!ReadExistingFileInPieces(PictureFile(path), start, take)) return templ;
+    const auto start = [&](uint64_t bytes) {
+      if (seen != nullptr) {
+        seen->bytes = bytes;
+        places = FindPicturePlaces(text, name);
+        seen->places = places;
+      }
+      embedding = fits(bytes);
+      // An explanation reads on for the file's first bytes and to learn whether it reads to its end.
+      return embedding || seen != nullptr;
+    };
+    const auto take = [&](std::string_view piece) {
+      if (seen != nullptr && seen->head.size() < kPictureHeadSize) {
+        seen->head += piece.substr(0, kPictureHeadSize - seen->head.size());
+      }
+      if (embedding) AppendHex(result, piece);
+    };
+    const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);
+    if (seen != nullptr) seen->read = read;
+    if (!read || !embedding) return templ;
 
     const std::vector<PictureStretch>& stretches = places.stretches;
     for (size_t k = 0; k < stretches.size(); ++k) {
@@ -87,11 +98,11 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
         // A copy of the first group's digits; the reserved room keeps them in place meanwhile.
         result.append(result, first_hex, static_cast<size_t>(hex_size));
       }
-      result += kGroupEnd;
+      result += kPictureGroupEnd;
       kept = static_cast<size_t>(stretches[k].last);
     }
     result += text.substr(kept);
-    if (places_filled != nullptr) *places_filled = static_cast<int32_t>(stretches.size());
+    if (seen != nullptr) seen->filled = static_cast<int32_t>(stretches.size());
     return result;
   } catch (const std::bad_alloc&) {
     return templ;

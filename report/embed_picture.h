@@ -5,7 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "report/rules/picture_cut.h"
+
 namespace report {
+
+// What a picture line's embedding met, gathered for an explanation. The file is then read
+// whole even when the picture goes nowhere, so that its size and first bytes are known.
+struct PictureSeen {
+  bool read = false;     // the file was read to its end
+  uint64_t bytes = 0;    // its size, once known
+  std::string head;      // its first bytes, up to kPictureHeadSize
+  PicturePlaces places;  // where the picture would go in the text the line was handed
+  int32_t filled = 0;    // how many stretches it went into (0: none)
+};
+inline constexpr size_t kPictureHeadSize = 8;
 
 // The whole file as upper-case hex digit pairs, or empty when it cannot be read or is empty.
 // The path is text in the system's code page, as a data file writes it (FileNameFromText).
@@ -14,8 +27,7 @@ std::string ReadFileAsHex(std::string_view path);
 // Returns the template with every marker of name, with the RTF around it, replaced by
 // the picture group of the file at path (text, as for ReadFileAsHex); unchanged when the
 // file gives no hex text, and when memory runs out or the report would pass 2^31-1 bytes.
-// With places_filled, it is told how many stretches the picture went into (0: none).
-std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path,
-                         int32_t* places_filled = nullptr);
+// With seen, it is told what the embedding met.
+std::string EmbedPicture(std::string templ, std::string_view name, std::string_view path, PictureSeen* seen = nullptr);
 
 }  // namespace report

@@ -32,7 +32,7 @@ void AppendFilledRows(std::string& out, const std::string& row_template, std::sp
 }  // namespace
 
 std::string ExpandTable(std::string templ, std::string_view name, std::span<const std::string_view> rows,
-                        int32_t* passes, bool* gave_up) {
+                        TableSeen* seen) {
   // Each pass expands the first marked stretch after the rows of the pass before. So the
   // rows' own text, markers that row values brought in included, is never expanded again,
   // while every stretch that stood in the template gets a pass of its own. The text after
@@ -44,6 +44,7 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
   try {
     for (;;) {
       const TableLayout layout = FindTableLayout(rest, name);
+      if (seen != nullptr && finished == 0) seen->layout = layout;
       if (layout.step != TableLayoutStep::kFound) break;
       const size_t region_at = static_cast<size_t>(layout.region_start - 1);
       const std::string_view after = rest.substr(region_at + layout.region.size());
@@ -67,17 +68,19 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
     }
   } catch (const std::bad_alloc&) {
     out.resize(kept);  // what the failed pass added goes; rest is still where it began
-    if (gave_up != nullptr) *gave_up = true;
+    if (seen != nullptr) seen->gave_up = true;
   }
-  if (passes != nullptr) *passes = finished;
+  if (seen != nullptr) seen->passes = finished;
   if (finished == 0) return templ;
   try {
     out += rest;
     return out;
   } catch (const std::bad_alloc&) {
     // Without the memory to put the passes' text together, the template stays as it came.
-    if (passes != nullptr) *passes = 0;
-    if (gave_up != nullptr) *gave_up = true;
+    if (seen != nullptr) {
+      seen->passes = 0;
+      seen->gave_up = true;
+    }
     return templ;
   }
 }

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "report/driver.h"
+#include "report/rules/data_lines.h"
 #include "toolkit/fields.h"
 
 namespace report {

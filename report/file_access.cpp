@@ -58,6 +58,11 @@ bool FileExists(std::string_view name) {
 
 bool FolderExists(std::string_view name) { return UsableName(name) && platform::IsFolder(name); }
 
+Unreadable WhyUnreadable(std::string_view name) {
+  if (FolderExists(name)) return Unreadable::kFolder;
+  return FileExists(name) ? Unreadable::kNotReadable : Unreadable::kMissing;
+}
+
 std::string FolderOfPath(std::string_view path) {
   if (path.empty() || platform::NameLength(path) > kLongestPath) return {};
   const size_t cut = path.find_last_of(platform::FolderSeparators());

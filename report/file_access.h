@@ -22,6 +22,11 @@ bool FileExists(std::string_view name);
 // False when the name is empty or holds "*" or "?"; otherwise true when it is a folder.
 bool FolderExists(std::string_view name);
 
+// Why a file that did not read cannot be read, for saying so: the name is a folder; an entry
+// that is no regular file, is held by another program or may not be read; or no entry at all.
+enum class Unreadable { kFolder, kNotReadable, kMissing };
+Unreadable WhyUnreadable(std::string_view name);
+
 // The path up to and including its last folder separator ("\" or ":" on Windows, "/"
 // elsewhere); empty when it has none, or is empty or longer than 260 characters (as the system
 // counts them: UTF-16 units on Windows). FolderOfPath("./out/report.rtf") is "./out/" natively.

@@ -77,15 +77,14 @@ void RowFiller::Plan(std::string_view key) {
   };
   const std::string_view text = row_template_;
   const std::string prefix = "#" + std::string(key);
-  // Every "#KEYn#" with n in plain digits; a number of more digits than any list holds items
-  // (items are fewer than 2^31) is no item's marker.
-  constexpr size_t kMostDigits = 10;
+  // Every "#KEYn#" with n in plain digits; a number of more digits than any item's is no item's
+  // marker.
   for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
     size_t end = at + prefix.size();
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     const size_t digits = end - at - prefix.size();
     if (digits == 0 || end == text.size() || text[end] != '#') continue;
-    if (text[at + prefix.size()] == '0' || digits > kMostDigits) continue;  // spelt by no item
+    if (text[at + prefix.size()] == '0' || digits > kLongestItemNumber) continue;  // spelt by no item
     if ((at > 0 && joins(text[at - 1])) || (end + 1 < text.size() && joins(text[end + 1]))) return;
     size_t item = 0;
     for (size_t k = at + prefix.size(); k < end; ++k) item = item * 10 + static_cast<size_t>(text[k] - '0');

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/rules/markers.h"
 #include "toolkit/fields.h"
 
 namespace report {
@@ -29,16 +30,6 @@ class FieldLineMarkers {
   std::string_view first_;
   size_t item_ = 0;  // markers handed out
   bool list_ = false;
-};
-
-// One marker a field line looked for, and how many times it stood in the text when its
-// turn came. Only gathered when the caller asks (the template checker does, vorrel not).
-// done is false for the replacement that was given up, when memory ran out or the text
-// would have passed 2^31-1 bytes; its count is then 0.
-struct MarkerFill {
-  std::string marker;
-  int32_t count = 0;
-  bool done = true;
 };
 
 // Returns the template with "#KEY#" (one item) or "#KEY1#".."#KEYn#" (a list) filled

@@ -9,11 +9,11 @@
 
 namespace report {
 
-int64_t OpenRtfGroups(std::string_view text) { return GroupBalance(text); }
+bool IsRtfText(std::string_view text) { return text.starts_with("{\\rtf"); }
 
 std::string ClosingBraces(std::string_view text) {
-  if (text.compare(0, 5, "{\\rtf") != 0) return {};
-  const int64_t open = OpenRtfGroups(text);
+  if (!IsRtfText(text)) return {};
+  const int64_t open = GroupBalance(text);
   if (open <= 0) return {};
   if (static_cast<uint64_t>(open) + text.size() > toolkit::kMaxTextLength) throw std::bad_alloc();
   return std::string(static_cast<size_t>(open), '}');

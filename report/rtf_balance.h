@@ -7,12 +7,12 @@
 
 namespace report {
 
-// Unescaped "{" minus unescaped "}" in text; "\{", "\}", "\\" and the data bytes of
-// "\binN" are not counted. Negative when more groups close than open.
-int64_t OpenRtfGroups(std::string_view text);
+// True when text begins with "{\rtf": only such a text has the groups it leaves open closed.
+// Example: true for "{\rtf1 x", false for " {\rtf1 x".
+bool IsRtfText(std::string_view text);
 
-// What an RTF text (one that begins with "{\rtf") needs after it to close every group it
-// leaves open: one "}" per open group. Empty for any other text and for a balanced one.
+// What an RTF text (one that IsRtfText) needs after it to close every group it
+// leaves open: one "}" per open group, as GroupBalance counts them. Empty for any other text and for a balanced one.
 // Lets std::bad_alloc through when memory runs out, or when the text and its braces
 // together would pass 32-bit positions: a half-closed report is never written.
 std::string ClosingBraces(std::string_view text);

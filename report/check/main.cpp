@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "report/check/check_template.h"
-#include "report/check/fix_template.h"
-#include "report/check/write_report.h"
+#include "report/check/diagnosis/check_template.h"
+#include "report/check/output/write_output.h"
+#include "report/check/repair/fix_template.h"
 #include "report/file_access.h"
 #include "report/platform/command_line.h"
 
@@ -54,10 +54,18 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
   // vorrel reads only regular files: a folder, a device or a pipe is not a template or data file.
-  const std::string why = report::FolderExists(name) ? "it is a folder"
-                          : report::FileExists(name)
-                              ? "it is not a regular file, is held open by another program, or may not be read"
-                              : "there is no such file";
+  std::string why;
+  switch (report::WhyUnreadable(name)) {
+    case report::Unreadable::kFolder:
+      why = "it is a folder";
+      break;
+    case report::Unreadable::kNotReadable:
+      why = "it is not a regular file, is held open by another program, or may not be read";
+      break;
+    case report::Unreadable::kMissing:
+      why = "there is no such file";
+      break;
+  }
   message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) + "\": " + why;
   return std::nullopt;
 }
@@ -70,7 +78,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": its folder is missing, or the file is read-only or held open by another program");
   }
-  Print(stdout, json ? report::check::FixReportJson(result) : report::check::FixReportText(result));
+  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
@@ -116,7 +124,7 @@ int Run(const std::vector<std::string>& arguments) {
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
       report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
-  Print(stdout, json ? report::check::ReportJson(result) : report::check::ReportText(result));
+  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 

@@ -1,7 +1,7 @@
 // Windows: the command line as GetCommandLineW gives it, split by vorrel's own rule.
 #include <windows.h>
 
-#include "report/command_argument.h"
+#include "report/platform/command_argument.h"
 #include "report/platform/command_line.h"
 #include "report/platform/text_windows.h"
 

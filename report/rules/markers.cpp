@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kTable = "TABLE";
 constexpr std::string_view kPicture = "PICTURE";
-constexpr size_t kLongestItemNumber = 9;
 
 std::string Enclosed(std::string_view first, std::string_view second) {
   std::string marker;
@@ -64,7 +63,7 @@ MarkerMeaning ReadMarker(std::string_view marker) {
   while (digits > 0 && IsDigit(name[digits - 1])) --digits;
   const std::string_view number = name.substr(digits);
   if (digits > 0 && !number.empty() && number[0] != '0' && number.size() <= kLongestItemNumber) {
-    int32_t item = 0;
+    int64_t item = 0;
     std::from_chars(number.data(), number.data() + number.size(), item);
     return {MarkerKind::kItem, name.substr(0, digits), item};
   }

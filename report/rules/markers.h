@@ -10,6 +10,9 @@
 
 namespace report {
 
+// The most digits an item number has: items are fewer than 2^31, so more digits spell no item.
+inline constexpr size_t kLongestItemNumber = 10;
+
 // The marker a one-item field line fills. Example: FieldMarker("NAME") == "#NAME#".
 std::string FieldMarker(std::string_view key);
 
@@ -30,6 +33,17 @@ std::string TableEndMarker(std::string_view name);
 // A picture's marker. Example: PictureMarker("logo") == "#PICTURElogo#".
 std::string PictureMarker(std::string_view name);
 
+// One marker a field line looked for, and how many times it stood in the text when its
+// turn came, as the filling gathers it for an explanation (vorrel-check asks, vorrel not).
+// done is false for the replacement that was given up, when memory ran out or the text
+// would have passed 2^31-1 bytes; its count is then 0.
+struct MarkerFill {
+  std::string marker;
+  int32_t count = 0;
+  bool done = true;
+  bool operator==(const MarkerFill&) const = default;
+};
+
 enum class MarkerKind { kField, kItem, kTableStart, kTableEnd, kPicture };
 
 // What a marker text stands for: the kind of line that fills it and the key or name it is
@@ -37,11 +51,11 @@ enum class MarkerKind { kField, kItem, kTableStart, kTableEnd, kPicture };
 struct MarkerMeaning {
   MarkerKind kind = MarkerKind::kField;
   std::string_view name;
-  int32_t item = 0;
+  int64_t item = 0;
 };
 
 // Reads a marker text "#...#" back into what fills it, the spellings above undone. A name that
-// ends in up to nine digits without a leading zero is a numbered field. Examples:
+// ends in up to kLongestItemNumber digits without a leading zero is a numbered field. Examples:
 // "#TABLEItems#" is {kTableStart, "Items"}; "#ITEM12#" is {kItem, "ITEM", 12}; "#A01#" and
 // "#TABLE#" are plain fields.
 MarkerMeaning ReadMarker(std::string_view marker);

@@ -1,5 +1,5 @@
-// What a picture line replaces: for each "#PICTUREname#", the stretch from the last "\" before
-// it through the first "}" after it.
+// What a picture line puts in and what it replaces: the picture group, and for each
+// "#PICTUREname#" the stretch from the last "\" before it through the first "}" after it.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,15 @@
 #include <vector>
 
 namespace report {
+
+// The picture group put in place of each stretch: the file's bytes as hex text between the
+// start and the end.
+inline constexpr std::string_view kPictureGroupStart = "{\\*\\shppict{\\pict\\pngblip\r\n";
+inline constexpr std::string_view kPictureGroupEnd = "\r\n}}}";
+
+// The group start up to, not including, its last "\" (that of "\pngblip"): what is left of a
+// group when the next marker has no "\" of its own before it and its cut starts there.
+inline constexpr std::string_view kPictureCutGroup = kPictureGroupStart.substr(0, kPictureGroupStart.rfind('\\'));
 
 // One stretch of the template that a picture replaces: from the last "\" before a marker
 // through the first "}" at or after it (1-based, both included). A later marker with no "\"

@@ -72,6 +72,7 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name) {
 
   // The head keeps the "{" of the start marker's group; the body leaves out the region's last "}".
   std::string joined = toolkit::RemoveAll(Prefix(region, head_end_in_region - 1), kParagraph);
+  layout.head_length = toolkit::Length(joined);
   joined += toolkit::Substring(region, row_start_in_region, region_length - row_start_in_region);
   const int32_t end_in_joined = toolkit::FindText(1, joined, end_marker);
   // The row ends before the end marker's "{\rtlch", by the same rule as the start.

@@ -43,11 +43,11 @@ enum class TableLayoutStep {
   kFound,
   kNoStartMarker,             // "#TABLEname#" does not occur
   kNoEndMarker,               // "#nameTABLE#" does not occur
-  kNoOpeningGroup,            // no "{\rtlch" with five or more characters before the start marker's "#"
+  kNoOpeningGroup,            // no "{\rtlch" with kMarkerGroupRoom bytes or more before the start marker's "#"
   kRegionEndsBeforeStart,     // the "}" after the end marker comes before that "{\rtlch"
   kStartMarkerOutsideRegion,  // the stretch from "{\rtlch" to the "}" does not hold the start marker
   kNoRowStart,                // no " \ltrrow" after the start marker within the stretch
-  kNoClosingGroup,            // no "{\rtlch" five or more characters before the end marker in the row
+  kNoClosingGroup,            // no "{\rtlch" kMarkerGroupRoom bytes or more before the end marker in the row
 };
 
 // What the layout search found. Positions are 1-based in the searched text, 0 where
@@ -60,6 +60,7 @@ struct TableLayout {
   int32_t closing_brace = 0;  // first "}" from the end marker on, the text's last byte left out
   int32_t head_end = 0;       // the "\" that ends the head (the head is the text before it)
   int32_t row_start = 0;      // the "\" of "\ltrrow" where the repeated body starts
+  int32_t head_length = 0;    // bytes of the row template before the body: the head without "\par"
   std::string region;         // the stretch that the filled rows replace
   std::string row_template;   // head without "\par", then the body up to the end marker's group
 };

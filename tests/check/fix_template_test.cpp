@@ -1,18 +1,18 @@
 // The repair's pieces: text edits, table rows, joined markers, and templates in the three writers'
 // dialects that, once repaired, vorrel expands and embeds into with every group and paragraph intact.
-#include "report/check/fix_template.h"
+#include "report/check/repair/fix_template.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "report/check/fix_steps.h"
-#include "report/check/table_rows.h"
-#include "report/check/text_edits.h"
+#include "report/check/reading/table_rows.h"
+#include "report/check/repair/fix_steps.h"
+#include "report/check/repair/text_edits.h"
 #include "report/driver.h"
 #include "report/embed_picture.h"
-#include "report/rtf_balance.h"
+#include "report/rules/rtf_lexer.h"
 #include "tests/support/unique_folder.h"
 
 namespace report::check {
@@ -126,7 +126,7 @@ TEST(FixTemplate, RewrittenTablesRepeatWholeRowsOnce) {
     // match; the markers' paragraph ends are gone and the rows repeat only their cells' own.
     EXPECT_EQ(Count(report, "\\trowd"), 4u);
     EXPECT_EQ(Count(report, "#"), 0u);
-    EXPECT_EQ(OpenRtfGroups(report), 0);
+    EXPECT_EQ(GroupBalance(report), 0);
     size_t at = 0;
     for (const char* text : {"alpha", "beta", "gamma", "Sum", "six", "End."}) {
       EXPECT_EQ(Count(report, text), 1u) << text;
@@ -152,7 +152,7 @@ TEST(FixTemplate, PicturesTakeOnlyTheirRun) {
     EXPECT_FALSE(NeedsAttention(fixed));
     const std::string report = EmbedPicture(fixed.fixed, "logo", png);
     EXPECT_NE(report.find("\\pngblip\r\n89504E47\r\n}"), std::string::npos);
-    EXPECT_EQ(OpenRtfGroups(report), 0);
+    EXPECT_EQ(GroupBalance(report), 0);
     EXPECT_EQ(Paragraphs(report), Paragraphs(templ));
     EXPECT_EQ(Count(report, "End.") + Count(report, "Logo: ") + Count(report, " (ours)"),
               Count(templ, "End.") + Count(templ, "Logo: ") + Count(templ, " (ours)"));

@@ -1,14 +1,16 @@
 // Unit tests of the checker's reading of RTF text: visible text, markers, split markers, places.
-#include "report/check/template_markers.h"
+#include "report/check/diagnosis/template_markers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "report/check/explain_run.h"
+#include "report/check/diagnosis/explain_run.h"
+#include "report/check/reading/visible_text.h"
 #include "report/driver.h"
 
 namespace report::check {
@@ -42,14 +44,18 @@ TEST(Markers, AreNamedByWhatFillsThem) {
   const std::string text = "#TABLEItems# #ItemsTABLE# #PICTURElogo# #ITEM12# #A01# #NAME# #TABLE# # x# ## #É#";
   const Places places(text);
   const std::vector<FoundMarker> markers = FindMarkers(text, places);
-  std::vector<std::string> seen;
-  for (const FoundMarker& marker : markers) {
-    seen.push_back(marker.kind + ":" + marker.name + ":" + std::to_string(marker.item));
-  }
-  const std::vector<std::string> expected = {"table start:Items:0",    "table end:Items:0", "picture:logo:0",
-                                             "numbered field:ITEM:12", "field:A01:0",       "field:NAME:0",
-                                             "field:TABLE:0",          "field:É:0"};
+  using Seen = std::tuple<MarkerKind, std::string, int64_t>;
+  std::vector<Seen> seen;
+  for (const FoundMarker& marker : markers) seen.emplace_back(marker.kind, marker.name, marker.item);
+  const std::vector<Seen> expected = {{MarkerKind::kTableStart, "Items", 0}, {MarkerKind::kTableEnd, "Items", 0},
+                                      {MarkerKind::kPicture, "logo", 0},     {MarkerKind::kItem, "ITEM", 12},
+                                      {MarkerKind::kField, "A01", 0},        {MarkerKind::kField, "NAME", 0},
+                                      {MarkerKind::kField, "TABLE", 0},      {MarkerKind::kField, "É", 0}};
   EXPECT_EQ(seen, expected);
+  const std::string tables = "#TABLEA# #PICTUREp# #ATABLE# #TABLEB# #PICTUREp#";
+  const std::vector<FoundMarker> found = FindMarkers(tables, Places(tables));
+  EXPECT_EQ(NamesOf(found, {MarkerKind::kTableStart, MarkerKind::kTableEnd}), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(NamesOf(found, {MarkerKind::kPicture}), std::vector<std::string>{"p"});
 }
 
 TEST(SplitMarkers, NameTheMarkupInsideAMarker) {
@@ -153,18 +159,21 @@ TEST(CodePages, Utf8IsToldFromTheAnsiCodePage) {
   EXPECT_FALSE(CodePage("{\\rtf1\\ansi\\deff0").has_value());
 }
 
-// The checker walks the lines with explain on; the text must come out as vorrel's walk leaves it.
-TEST(Walk, ExplainingChangesNothing) {
+// An observer makes the operations gather what they did; the text must come out as vorrel's walk
+// leaves it.
+TEST(Walk, ObservingChangesNothing) {
   const std::string templ =
       "{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000"
       "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par #NAME# #S1#}";
   const std::string data = "NAME:x\r\nTABLE:Items:2\r\nITEM:a,b\r\nITEM:c,d\r\nS:1,2\r\nTABLE: :1\r\nPICTURE:p:none";
-  const std::vector<std::string_view> lines = DataLines(data);
-  std::string text = templ;
-  for (size_t index = 0; index < lines.size(); ++index) {
-    index += static_cast<size_t>(ApplyLine(text, lines, index, true).rows);
-  }
-  EXPECT_EQ(text, ApplyData(templ, data));
+  struct Seen : WalkObserver {
+    void Line(std::span<const std::string_view>, size_t index, const LineRequest&, const LineOutcome&) override {
+      indexes.push_back(index);
+    }
+    std::vector<size_t> indexes;
+  } seen;
+  EXPECT_EQ(ApplyData(templ, data, &seen), ApplyData(templ, data));
+  EXPECT_EQ(seen.indexes, (std::vector<size_t>{0, 1, 4, 5, 6}));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -369,6 +371,19 @@ struct RunInput {
   std::string data;
 };
 
+// Counts the lines it is shown and those that ran out of memory, allocating nothing itself.
+struct LineCounter : report::WalkObserver {
+  void Line(std::span<const std::string_view>, size_t, const report::LineRequest&,
+            const report::LineOutcome& outcome) override {
+    ++lines;
+    ran_out += outcome.out_of_memory ? 1 : 0;
+  }
+  size_t lines = 0;
+  size_t ran_out = 0;
+};
+
+// With an observer the operations gather what they did and so allocate more, at other steps:
+// the walk still loses only the failed line, and the observer is shown every line.
 TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
   const Folder folder;
   const RunData data = MakeRunData(folder.Put("logo.png", kPicture));
@@ -379,22 +394,34 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
   fault::FailAllocation(0);
   (void)report::DataLines(data_text);
   const uint64_t cutting = fault::Allocations();
-  ForEveryFailure(
-      RunInput{kRunTemplate, data_text},
-      [](RunInput in) {
-        try {
-          return report::ApplyData(std::move(in.templ), std::move(in.data));
-        } catch (const std::bad_alloc&) {
-          return std::string("(no lines)");  // allowed only while the data text is cut
-        }
-      },
-      [&](const Outcome<std::string>& outcome) {
-        if (outcome.result == "(no lines)") {
-          EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
-          return;
-        }
-        ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
-      });
+  const size_t steps = data.lines.size() - 2;  // the table line takes its two rows
+  for (const bool observed : {false, true}) {
+    SCOPED_TRACE(observed ? "observed" : "not observed");
+    LineCounter counter;
+    ForEveryFailure(
+        RunInput{kRunTemplate, data_text},
+        [&](RunInput in) {
+          counter = LineCounter();
+          try {
+            return report::ApplyData(std::move(in.templ), std::move(in.data), observed ? &counter : nullptr);
+          } catch (const std::bad_alloc&) {
+            return std::string("(no lines)");  // allowed only while the data text is cut
+          }
+        },
+        [&](const Outcome<std::string>& outcome) {
+          if (outcome.result == "(no lines)") {
+            EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
+            return;
+          }
+          ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
+          if (observed) {
+            EXPECT_EQ(counter.lines, steps);
+            if (!outcome.persistent) {
+              EXPECT_LE(counter.ran_out, 1u);
+            }
+          }
+        });
+  }
 }
 
 // Field lines one after another are filled through one index of the text: a failure in it, or

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "report/check/fix_template.h"
-#include "report/rtf_balance.h"
+#include "report/check/repair/fix_template.h"
+#include "report/rules/rtf_lexer.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -18,13 +18,13 @@ void FuzzOne(fuzz::Input& input) {
   const report::check::FixResult fixed = report::check::FixTemplate("t.rtf", templ, "f.rtf");
   if (fuzz::AllocationBound::Reached()) return;
   // Joining moves markup but keeps it; rewriting a table or a picture adds whole groups only.
-  Check(report::OpenRtfGroups(fixed.fixed) == report::OpenRtfGroups(templ), "the repair keeps the groups as they were");
+  Check(report::GroupBalance(fixed.fixed) == report::GroupBalance(templ), "the repair keeps the groups as they were");
   if (fixed.changes.empty()) Check(fixed.fixed == templ, "no change, the same bytes");
   // A template the repair could not mend whole may give a second run more to do.
   fuzz::AllocationBound::Renew();
   const report::check::FixResult again = report::check::FixTemplate("f.rtf", fixed.fixed, "g.rtf");
   if (fuzz::AllocationBound::Reached()) return;
-  Check(report::OpenRtfGroups(again.fixed) == report::OpenRtfGroups(templ), "a second repair keeps the groups too");
+  Check(report::GroupBalance(again.fixed) == report::GroupBalance(templ), "a second repair keeps the groups too");
   if (!report::check::NeedsAttention(fixed))
     Check(again.fixed == fixed.fixed, "a repaired template needs no further repair");
 }

@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "report/field_text.h"
 #include "report/fill_field.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/line_by_line.h"
 
 namespace {
 
@@ -29,14 +29,7 @@ void FuzzOne(fuzz::Input& input) {
   const std::string walked = report::ApplyData(templ, data);
   bool whole = !fuzz::AllocationBound::Reached();
   fuzz::AllocationBound::Renew();
-  std::string flat = templ;
-  const std::vector<std::string_view> views = report::DataLines(data);
-  for (size_t index = 0; index < views.size(); index += 1 + report::RowsTaken(views, index)) {
-    try {
-      report::ApplyLine(flat, views, index);
-    } catch (const std::bad_alloc&) {
-    }
-  }
+  std::string flat = testing_support::LineByLine(templ, data);
   whole = whole && !fuzz::AllocationBound::Reached();
   if (whole) Check(walked == flat, "the walk through the index gives the flat text's bytes");
 

@@ -11,6 +11,7 @@
 
 #include "report/driver.h"
 #include "report/rtf_balance.h"
+#include "report/rules/rtf_lexer.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/scratch_folder.h"
 
@@ -57,7 +58,7 @@ void FuzzOne(fuzz::Input& input) {
   const size_t last = walked.find_last_not_of('\\');
   const bool lone_backslash = (walked.size() - (last == std::string::npos ? 0 : last + 1)) % 2 == 1;
   if (filled.rfind("{\\rtf", 0) == 0 && filled.find("\\bin") == std::string::npos && !lone_backslash) {
-    Check(report::OpenRtfGroups(filled) <= 0, "an RTF report closes every group it opens");
+    Check(report::GroupBalance(filled) <= 0, "an RTF report closes every group it opens");
   }
 
   // Where the walk met the bound, the run through files may meet it elsewhere.

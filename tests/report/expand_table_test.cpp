@@ -107,9 +107,9 @@ TEST(ExpandTable, IdenticalStretchesGetAPassEach) {
   const std::string table = Table("T", "{\\rtlch\\f0 #V1#\\cell}");
   const std::string templ = "{\\rtf1 " + table + " and " + table + "\\par}";
   const std::string row = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 1\\cell}\\row ";
-  int32_t passes = 0;
-  EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,"}, &passes), "{\\rtf1 " + row + " and " + row + "\\par}");
-  EXPECT_EQ(passes, 2);
+  report::TableSeen seen;
+  EXPECT_EQ(report::ExpandTable(templ, "T", Rows{"V:1,"}, &seen), "{\\rtf1 " + row + " and " + row + "\\par}");
+  EXPECT_EQ(seen.passes, 2);
 }
 
 // Row lines are field lines as they stand, whatever their key looks like to the driver.
@@ -144,11 +144,11 @@ TEST(ExpandTable, UnfilledMarkersStayForLaterLines) {
 TEST(ExpandTable, MarkersBroughtInByRowsAreNotExpandedAgain) {
   const std::string table = Table("T", "{\\rtlch\\f0 #V#\\cell}");
   const std::string templ = "{\\rtf1 " + table + "\\par " + Table("T", "{\\rtlch\\f0 second\\cell}") + "\\par}";
-  int32_t passes = 0;
-  const std::string result = report::ExpandTable(templ, "T", Rows{"V:" + table + table}, &passes);
+  report::TableSeen seen;
+  const std::string result = report::ExpandTable(templ, "T", Rows{"V:" + table + table}, &seen);
   const std::string head = "\r\n{\\rtlch\\f0 \\ltrrow\\cellx2000{\\rtlch\\f0 ";
   EXPECT_EQ(result, "{\\rtf1 " + head + table + table + "\\cell}\\row \\par " + head + "second\\cell}\\row \\par}");
-  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(seen.passes, 2);
 }
 
 // A pass whose rows would pass 2^31-1 bytes fails as exhausted memory; earlier passes stand.

@@ -9,9 +9,11 @@
 
 #include "report/driver.h"
 #include "report/fill_field.h"
-#include "toolkit/fields.h"
+#include "tests/support/line_by_line.h"
 
 namespace {
+
+using testing_support::LineByLine;
 
 std::vector<std::string_view> Views(const std::vector<std::string>& lines) { return {lines.begin(), lines.end()}; }
 
@@ -19,15 +21,6 @@ std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
   return text;
-}
-
-// The walk as it was before the index: every line handed to its operation on the flat text.
-std::string LineByLine(std::string templ, const std::string& data) {
-  const std::vector<std::string_view> lines = report::DataLines(data);
-  for (size_t index = 0; index < lines.size(); index += 1 + report::RowsTaken(lines, index)) {
-    report::ApplyLine(templ, lines, index);
-  }
-  return templ;
 }
 
 void ExpectSameFills(const std::vector<report::MarkerFill>& got, const std::vector<report::MarkerFill>& want) {

@@ -30,7 +30,7 @@ TEST(RtfBalanceTest, CountsUnescapedBraces) {
       {"{\\bin {", 2},       // no count: no data
       {std::string("{\\bin2 \0{", 9), 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(OpenRtfGroups(c.text), c.open) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(GroupBalance(c.text), c.open) << c.text;
 }
 
 // The count skips plain bytes several at a time: each special byte is found wherever
@@ -45,9 +45,9 @@ TEST(RtfBalanceTest, FindsBracesAtEveryPlaceInPlainText) {
       for (size_t at = 0; at <= size; ++at) {
         std::string text(size, 'A');
         text.insert(at, p.piece);
-        EXPECT_EQ(OpenRtfGroups(text), p.open) << text;
+        EXPECT_EQ(GroupBalance(text), p.open) << text;
         const std::string twice = text + '{';
-        EXPECT_EQ(OpenRtfGroups(twice + text), 2 * p.open + 1) << text;
+        EXPECT_EQ(GroupBalance(twice + text), 2 * p.open + 1) << text;
       }
     }
   }
@@ -72,7 +72,7 @@ TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
     for (const std::string& b : pieces) {
       std::string text = "{\\rtf1 ";
       text.append(a).append("x").append(b).append("}").append(a).append(b);
-      EXPECT_EQ(OpenRtfGroups(text), LexerCount(text)) << text;
+      EXPECT_EQ(GroupBalance(text), LexerCount(text)) << text;
     }
   }
   // And texts made of the bytes that matter, at every length across the blocks the count
@@ -82,7 +82,7 @@ TEST(RtfBalanceTest, CountsTheGroupsTheLexerReads) {
   for (int n = 0; n < 20000; ++n) {
     std::string text(random() % 80, ' ');
     for (char& c : text) c = bytes[random() % bytes.size()];
-    ASSERT_EQ(OpenRtfGroups(text), LexerCount(text)) << text;
+    ASSERT_EQ(GroupBalance(text), LexerCount(text)) << text;
   }
 }
 
@@ -94,6 +94,8 @@ TEST(RtfBalanceTest, ClosesOnlyUnbalancedRtf) {
   EXPECT_EQ(ClosingBraces(" {\\rtf1 {"), "");
   EXPECT_EQ(ClosingBraces("{\\rtf"), "}");
   EXPECT_EQ(ClosingBraces(""), "");
+  EXPECT_TRUE(IsRtfText("{\\rtf1 x"));
+  EXPECT_FALSE(IsRtfText("{\\rt"));
 }
 
 }  // namespace

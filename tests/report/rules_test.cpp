@@ -69,7 +69,7 @@ TEST(Markers, SpellingsReadBack) {
     std::string marker;
     MarkerKind kind;
     std::string name;
-    int32_t item;
+    int64_t item;
   };
   const std::vector<Case> cases = {
       {FieldMarker("NAME"), MarkerKind::kField, "NAME", 0},
@@ -80,6 +80,9 @@ TEST(Markers, SpellingsReadBack) {
       {"#A01#", MarkerKind::kField, "A01", 0},
       {"#TABLE#", MarkerKind::kField, "TABLE", 0},
       {"#1234567890#", MarkerKind::kField, "1234567890", 0},
+      // As many digits as vorrel fills as an item, and one more.
+      {"#ITEM9876543210#", MarkerKind::kItem, "ITEM", 9876543210},
+      {"#ITEM19876543210#", MarkerKind::kField, "ITEM19876543210", 0},
   };
   for (const Case& c : cases) {
     const MarkerMeaning meaning = ReadMarker(c.marker);

@@ -1,0 +1,320 @@
+// Table and picture explanations: the operations' own searches, put into words for the author.
+#include "report/check/diagnosis/explain_layout.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "report/check/reading/table_rows.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/result/wording.h"
+#include "report/rules/markers.h"
+#include "report/rules/picture_cut.h"
+#include "report/rules/rtf_lexer.h"
+#include "toolkit/fields.h"
+
+namespace report::check {
+namespace {
+
+// The failed step again, with the places that show the author where to look.
+std::string FailureDetail(std::string_view text, std::string_view name, const TableLayout& layout,
+                          const Places& places) {
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  switch (layout.step) {
+    case TableLayoutStep::kFound:
+    case TableLayoutStep::kNoStartMarker:
+    case TableLayoutStep::kNoEndMarker:
+      return "";
+    case TableLayoutStep::kNoOpeningGroup: {
+      const int32_t group = NearestMarkerGroupBefore(text, layout.start_marker);
+      if (group == 0) return "the start marker at " + at(layout.start_marker) + " is in no \"{\\rtlch\" group";
+      return "the \"{\\rtlch\" at " + at(group) + " has only " +
+             Counted(RoomBefore(group, layout.start_marker), "character") +
+             " before the start marker's \"#\"; at least " + InWords(kMarkerGroupRoom) +
+             " are needed, as in \"{\\rtlch\\f0 #TABLEname#}\"";
+    }
+    case TableLayoutStep::kRegionEndsBeforeStart:
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "the end marker at " + at(layout.end_marker) + " must come after the start marker at " +
+             at(layout.start_marker) + " and its group's \"}\"";
+    case TableLayoutStep::kNoRowStart: {
+      const auto marker_end = static_cast<size_t>(layout.start_marker - 1) + TableStartMarker(name).size();
+      const std::vector<TableRow> rows = FindTableRows(text, marker_end, static_cast<size_t>(layout.end_marker - 1));
+      if (rows.empty()) {
+        return "there is no table row (\"\\trowd\" ... \"\\row\") between the start marker at " +
+               at(layout.start_marker) + " and the end marker at " + at(layout.end_marker);
+      }
+      const int32_t row_at = static_cast<int32_t>(rows.front().begin) + 1;
+      const int32_t bare = toolkit::FindText(row_at, text, kRowStart.substr(1));
+      const std::string where = bare != 0 && bare < layout.end_marker
+                                    ? "has \"\\ltrrow\" at " + at(bare) + " with no space before it"
+                                    : "has no \"\\ltrrow\"";
+      return "the table row at " + at(row_at) + " " + where +
+             ", so vorrel does not see where the row starts; vorrel-check --fix rewrites the table so that it does";
+    }
+    case TableLayoutStep::kNoClosingGroup: {
+      if (layout.closing_brace == 0) {
+        return "the end marker at " + at(layout.end_marker) +
+               " has no \"}\" after it except the file's last character; close its group";
+      }
+      const int32_t group = NearestMarkerGroupBefore(text, layout.end_marker);
+      if (group == 0 || group < layout.row_start) {
+        return "the end marker at " + at(layout.end_marker) + " is in no \"{\\rtlch\" group";
+      }
+      return "the \"{\\rtlch\" at " + at(group) + " has only " +
+             Counted(RoomBefore(group, layout.end_marker), "character") + " before the end marker's \"#\"; at least " +
+             InWords(kMarkerGroupRoom) + " are needed";
+    }
+  }
+  return "";
+}
+
+// The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
+std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
+                          std::string_view name) {
+  const std::string start = TableStartMarker(name);
+  const std::string end = TableEndMarker(name);
+  std::vector<std::string> list;
+  for (const FoundMarker& marker : FindMarkers(text, places)) {
+    if (marker.at.offset < first - 1 || marker.at.offset > last - 1 || marker.text == start || marker.text == end) {
+      continue;
+    }
+    list.push_back(marker.text + " at " + Where(marker.at));
+  }
+  return ListOf(list);
+}
+
+// What each filled copy of the row must hold for a reader to draw it as a row of the table:
+// the row's definition before its end, and nothing outside the table after it.
+void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
+  const RowWords words = FindRowWords(row_template);
+  if (words.row_end == std::string_view::npos) {
+    check.remarks.push_back({true, "the repeated text holds no table row end (\"\\row\"): the copies are no rows"});
+    return;
+  }
+  if (words.row_definition == std::string_view::npos || words.row_definition > words.row_end) {
+    check.remarks.push_back({true,
+                             "the repeated text has no row definition (\"\\trowd\" ... \"\\cellx\") before its "
+                             "\"\\row\": readers draw the copies' columns wrong; run vorrel-check --fix"});
+  }
+  const std::string after = VisibleText(row_template.substr(words.last_row_end)).text();
+  if (!after.empty()) {
+    check.remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(after, 20) +
+                                       ", a paragraph outside the table that every copy repeats (a blank line "
+                                       "after every row); run vorrel-check --fix"});
+  }
+}
+
+// Remarks on a layout that was found: what is repeated, and what surprises it holds.
+void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                   TableCheck& check) {
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+  const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
+  check.region_from = places.At(layout.region_start - 1);
+  check.region_to = places.At(region_last - 1);
+  check.row_start = places.At(layout.row_start - 1);
+  check.row_template = layout.row_template;
+  const int64_t open = GroupBalance(layout.row_template);
+  check.open_groups_per_row = open;
+
+  check.remarks.push_back({false, "expanded: the text from " + at(layout.region_start) + " to " + at(region_last) +
+                                      " is replaced by one filled copy of the row per row line; the row starts at " +
+                                      at(layout.row_start) + " with " +
+                                      Quote(text.substr(static_cast<size_t>(layout.row_start - 1), 24))});
+  check.remarks.push_back({false, "row template (" + Counted(toolkit::Length(layout.row_template), "byte") +
+                                      "): " + Quote(layout.row_template, 40)});
+  if (open > 0) {
+    check.remarks.push_back({false, "each row leaves " + Counted(open, "group") +
+                                        " open; vorrel adds the missing \"}\" at the very end of the report"});
+  } else if (open < 0) {
+    check.remarks.push_back({true, "each row closes " + Counted(-open, "group") +
+                                       " more than it opens: the report's groups no longer match"});
+  }
+
+  // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
+  const int32_t start_group = NearestMarkerGroupBefore(text, layout.start_marker);
+  if (start_group != layout.region_start) {
+    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
+                                       Counted(RoomBefore(start_group, layout.start_marker), "character") +
+                                       " before its \"#\" and is passed over: the cut begins at the earlier one at " +
+                                       at(layout.region_start) + ", so the " +
+                                       Counted(layout.head_end - layout.region_start, "byte") +
+                                       " from there are taken from their place and repeated at the head of every row"});
+  }
+  // The row template is the head, then the body up to the end marker's group.
+  const int32_t body = toolkit::Length(layout.row_template) - layout.head_length;
+  const int32_t end_group = NearestMarkerGroupBefore(text, layout.end_marker);
+  const int32_t cut = layout.row_start + body;
+  if (body >= 0 && end_group > cut) {
+    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
+                                       Counted(RoomBefore(end_group, layout.end_marker), "character") +
+                                       " before its \"#\" and is passed over: the row ends at the earlier one at " +
+                                       at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
+                                       " from there to the end marker are dropped"});
+  }
+
+  DescribeRowTemplate(layout.row_template, check);
+
+  // What the expansion drops around the repeated text should hold nothing but the table's markers.
+  const std::string last_row_hint =
+      "; the repeated row is the first one with \" \\ltrrow\" after the start marker, which some word processors "
+      "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
+  const std::string front_lost = MarkersWithin(text, places, layout.head_end, layout.row_start - 1, name);
+  if (!front_lost.empty()) {
+    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
+                                       front_lost + ": it is lost" + last_row_hint});
+  } else if (const size_t row =
+                 FindRowEnd(text, static_cast<size_t>(layout.head_end - 1), static_cast<size_t>(layout.row_start - 1));
+             row != std::string_view::npos) {
+    check.remarks.push_back({true,
+                             "the text dropped between the start marker and the repeated row holds a whole "
+                             "table row (\"\\row\" at " +
+                                 Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
+  }
+  if (body >= 0) {
+    const std::string back_lost = MarkersWithin(text, places, cut, region_last, name);
+    if (!back_lost.empty()) {
+      check.remarks.push_back(
+          {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
+    }
+  }
+}
+
+// text[first..last], 1-based and both included.
+std::string_view Cut(std::string_view text, int32_t first, int32_t last) {
+  return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
+bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.first && p <= stretch.last; }
+
+}  // namespace
+
+std::string FailedStep(const TableLayout& layout, std::string_view name) {
+  const std::string table(name);
+  switch (layout.step) {
+    case TableLayoutStep::kFound:
+      return "";
+    case TableLayoutStep::kNoStartMarker:
+      return "no start marker #TABLE" + table + "#";
+    case TableLayoutStep::kNoEndMarker:
+      return "no end marker #" + table + "TABLE#";
+    case TableLayoutStep::kNoOpeningGroup:
+      return "no \"{\\rtlch\" with at least " + InWords(kMarkerGroupRoom) + " characters before the start marker";
+    case TableLayoutStep::kRegionEndsBeforeStart:
+    case TableLayoutStep::kStartMarkerOutsideRegion:
+      return "the end marker comes before the start marker";
+    case TableLayoutStep::kNoRowStart:
+      return "no \" \\ltrrow\" after the start marker, where vorrel's repeated row would start";
+    case TableLayoutStep::kNoClosingGroup:
+      if (layout.closing_brace == 0) return "no \"}\" after the end marker";
+      return "no \"{\\rtlch\" with at least " + InWords(kMarkerGroupRoom) + " characters before the end marker";
+  }
+  return "";
+}
+
+TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
+  TableCheck check;
+  check.name = std::string(name);
+  const TableLayout layout = FindTableLayout(text, name);
+  check.step = layout.step;
+  if (layout.step == TableLayoutStep::kFound) {
+    DescribeFound(text, name, layout, places, check);
+    return check;
+  }
+  std::string remark = "not expanded: " + FailedStep(layout, name);
+  if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) remark += "; " + detail;
+  check.remarks.push_back({true, remark});
+  return check;
+}
+
+std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
+                                       const Places& places) {
+  constexpr std::string_view kOwnRun = ": put the marker alone in a run of its own, or run vorrel-check --fix";
+  std::vector<Remark> problems;
+  const int32_t after_marker = stretch.marker + toolkit::Length(PictureMarker(name));
+  // Text a reader would see, on either side of the marker, goes with it; so does a paragraph end.
+  const std::string lost_before = VisibleText(Cut(text, stretch.first, stretch.marker - 1)).text();
+  const std::string lost_after = VisibleText(Cut(text, after_marker, stretch.last)).text();
+  const auto said = [](const std::string& lost) {
+    return lost.find_first_not_of('\n') == std::string::npos ? std::string("a paragraph end")
+                                                             : "the text " + Quote(lost, 30);
+  };
+  if ((!lost_before.empty() || !lost_after.empty()) && stretch.cut_groups == 0) {
+    std::string lost;
+    if (!lost_before.empty()) lost += said(lost_before) + " before it";
+    if (!lost_before.empty() && !lost_after.empty()) lost += " and ";
+    if (!lost_after.empty()) lost += said(lost_after) + " after it";
+    problems.push_back({true, lost + " goes with the marker" + std::string(kOwnRun)});
+  }
+  if (GroupBalance(Cut(text, stretch.first, stretch.last)) != -1) {
+    problems.push_back({true,
+                        "the text the picture replaces holds \"{\" or \"}\" of other groups: the report's "
+                        "groups would no longer match" +
+                            std::string(kOwnRun)});
+  }
+  if (stretch.cut_groups > 0) {
+    problems.push_back({true, Counted(stretch.cut_groups, "more marker") + " up to " +
+                                  Where(places.At(stretch.last - 1)) +
+                                  " follow with no \"\\\" of their own before them: their cut begins inside "
+                                  "this picture and cuts it short"});
+  }
+  return problems;
+}
+
+PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places) {
+  PictureCheck check;
+  check.name = std::string(name);
+  const std::string marker = PictureMarker(name);
+  const int32_t marker_length = toolkit::Length(marker);
+  const PicturePlaces found = FindPicturePlaces(text, name);
+  const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
+
+  for (const PictureStretch& stretch : found.stretches) {
+    PicturePlace place;
+    place.marker = places.At(stretch.marker - 1);
+    place.from = places.At(stretch.first - 1);
+    place.to = places.At(stretch.last - 1);
+    place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
+    const int32_t after_marker = stretch.marker + marker_length;
+    place.removed_after = std::string(Cut(text, after_marker, stretch.last));
+    check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
+                                        at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
+                                        Quote(place.removed_before, 30) + " before it and " +
+                                        Quote(place.removed_after, 30) + " after it"});
+    const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
+    check.remarks.insert(check.remarks.end(), problems.begin(), problems.end());
+    check.places.push_back(std::move(place));
+  }
+
+  // Markers that no stretch took.
+  for (int32_t p = toolkit::FindText(1, text, marker); p != 0; p = toolkit::FindText(p + marker_length, text, marker)) {
+    if (found.unclosed != 0 && p >= found.unclosed) {
+      check.remarks.push_back({true, marker + " at " + at(found.unclosed) +
+                                         " has no \"}\" after it: it and the text after it are left as they are"});
+      break;
+    }
+    const bool taken = std::any_of(found.stretches.begin(), found.stretches.end(),
+                                   [p](const PictureStretch& stretch) { return Within(p, stretch); });
+    if (!taken) {
+      check.remarks.push_back({true, marker + " at " + at(p) + " has no \"\\\" before it: it is left as it is"});
+    }
+  }
+  return check;
+}
+
+std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
+                                    const Places& places) {
+  std::vector<TableCheck> checks;
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kTableStart, MarkerKind::kTableEnd}))
+    checks.push_back(CheckTable(text, name, places));
+  return checks;
+}
+
+std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
+                                        const Places& places) {
+  std::vector<PictureCheck> checks;
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kPicture}))
+    checks.push_back(CheckPicture(text, name, places));
+  return checks;
+}
+
+}  // namespace report::check

@@ -1,0 +1,36 @@
+// Explains how vorrel's table expansion and picture embedding see a template, by asking them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/result/check_result.h"
+#include "report/rules/picture_cut.h"
+#include "report/rules/table_layout.h"
+
+namespace report::check {
+
+// The layout search of the table expansion for one name, in plain words with places.
+TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places);
+
+// Why the layout search stopped, in a few words without places; empty when it did not.
+std::string FailedStep(const TableLayout& layout, std::string_view name);
+
+// What is wrong with one stretch that a picture replaces: text or a paragraph end that goes
+// with the marker, braces of other groups, later markers whose cut begins inside it. Empty when
+// the picture takes the place of the marker's own run and nothing else.
+std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
+                                       const Places& places);
+
+// What the picture embedding would replace for one name, and the markers it would leave.
+PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places);
+
+// One check per table name and per picture name among the markers, in order of appearance.
+std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
+                                    const Places& places);
+std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
+                                        const Places& places);
+
+}  // namespace report::check

@@ -1,0 +1,32 @@
+// Places (line and column) of byte offsets in a text, counted only as far as they are asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "report/check/result/place.h"
+
+namespace report::check {
+
+// Turns byte offsets of one text into places (line and column). The text must outlive it.
+// Lines are counted only as far as places are asked for, and only the places asked for are
+// kept: a long template costs no memory per line, and is read once when asked in order.
+class Places {
+ public:
+  explicit Places(std::string_view text) : text_(text) {}
+  Place At(int64_t offset) const;
+
+ private:
+  // The text before `end` holds line - 1 line ends; the last of its lines starts at line_start.
+  struct Mark {
+    size_t end = 0;
+    int32_t line = 1;
+    size_t line_start = 0;
+  };
+  std::string_view text_;
+  mutable std::vector<Mark> marks_{Mark{}};  // in order of end
+};
+
+}  // namespace report::check

@@ -1,0 +1,77 @@
+// RTF as a reader sees it: the visible text, the markers that only read as markers there, the
+// look of the text, and the plain text a marker can stand in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report::check {
+
+// The characters a reader of the RTF sees, each with the stretch of the file it comes from.
+// Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
+// a tab as a tab), "\'hh" shows its byte, and so does "\uN" followed by its fallback "\'hh";
+// "\{", "\}" and "\\" show their character; CR and LF in the file show nothing; groups that
+// hold no text (fonts, colours, styles, document information, pictures, and every "{\*"
+// group) are left out whole.
+class VisibleText {
+ public:
+  explicit VisibleText(std::string_view rtf);
+  const std::string& text() const { return text_; }
+  // The 0-based offset in the file of what shows text()[i], and how many bytes it takes
+  // there (1 for a plain byte, 4 for "\'e9").
+  size_t SourceOf(size_t i) const { return RunOf(i).source + (i - RunOf(i).shown); }
+  size_t SourceLength(size_t i) const { return RunOf(i).width; }
+  // The index of the first character whose source begins at or after the file offset source
+  // (text().size() when none does).
+  size_t IndexAt(size_t source) const;
+
+ private:
+  // Characters from text()[shown] on come from file bytes one for one (width 1), or one
+  // character comes from width bytes of markup.
+  struct Run {
+    size_t shown;
+    size_t source;
+    size_t width;
+  };
+  const Run& RunOf(size_t i) const;
+  void Show(char c, size_t source, size_t width);
+  void ShowPlain(std::string_view rtf, size_t begin, size_t end);
+  std::string text_;
+  std::vector<Run> runs_;
+};
+
+// A marker the reader sees that is not one piece in the file: where its stretch of the file
+// begins and ends (0-based, end excluded), the marker as seen, and where each of its characters
+// comes from (one byte, or an escape such as "\'e9" that no data line can match).
+struct SeenMarker {
+  struct Source {
+    size_t offset;
+    size_t width;
+  };
+  size_t from = 0;
+  size_t to = 0;
+  std::string typed;
+  std::vector<Source> chars;
+};
+std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown);
+
+// False when the file can hold no split marker, found without reading it as RTF: every "#" is
+// followed by name bytes and then "#" or a byte that ends a name in the visible text too, and
+// no "#" is written as "\'23". (Writers never write "#" as "\u35".) Example: false for
+// "{\b #NAME#} #" and true for "#NA}{ME#".
+bool MayHoldSplitMarkers(std::string_view rtf);
+
+// True when the look of the text changes within the marker (bold, italic, font, size, colour,
+// ...), false when the split cannot be seen (a new run with the same look, a language or
+// revision mark, a line break in the file). Example: "#NA{\b ME#}" changes it, "#NA}{ME#"
+// and "#NA\lang1031 ME#" do not.
+std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers);
+
+// Where marker stands in the file's plain text, 0-based, left to right: never inside a control
+// word or symbol (as in "\#"), nor in the data of "\binN". Example: in "a #X# \#X# #X#" for
+// "#X#" the offsets 2 and 11.
+std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker);
+
+}  // namespace report::check

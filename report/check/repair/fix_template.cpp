@@ -1,0 +1,84 @@
+// The repair in three steps, each on the text the one before left; what each step did is told
+// at its place in the template as given.
+#include "report/check/repair/fix_template.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "report/check/diagnosis/check_template.h"
+#include "report/check/reading/places.h"
+#include "report/check/repair/fix_steps.h"
+
+namespace report::check {
+
+namespace {
+
+FixStep (*const kSteps[])(std::string_view) = {JoinSplitMarkers, RewriteTables, GivePicturesRuns};
+
+// Rounds of the three steps; real templates need one, and one more finds nothing to do.
+constexpr int kMostRounds = 4;
+
+template <typename Parts>
+bool AnyFaulty(const Parts& parts) {
+  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return ProblemCount(part.remarks) > 0; });
+}
+
+}  // namespace
+
+FixResult FixTemplate(std::string_view template_name, std::string templ, std::string_view fixed_name) {
+  FixResult result;
+  result.template_name = std::string(template_name);
+  result.fixed_name = std::string(fixed_name);
+  // The template as it stands tells which steps have anything to do: a template that already
+  // fills is read once and handed back as it is. Joined markers may bring tables and pictures
+  // to light, so after a join every step runs.
+  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt);
+  const bool joins = !before.split_markers.empty();
+  const bool tables = joins || AnyFaulty(before.tables);
+  const bool wanted[std::size(kSteps)] = {joins, tables, tables || AnyFaulty(before.pictures)};
+  if (std::none_of(std::begin(wanted), std::end(wanted), [](bool step) { return step; })) {
+    result.check = std::move(before);
+    result.fixed = std::move(templ);
+    return result;
+  }
+
+  const std::string original = templ;
+  const Places places(original);
+  // Each step's notes are at offsets of the text it was given; the edits of the steps before
+  // lead them back to the template.
+  std::vector<std::vector<TextEdit>> done;
+  const auto tell = [&](const std::vector<StepNote>& notes, std::vector<FixNote>& into) {
+    for (const StepNote& note : notes) {
+      size_t offset = note.offset;
+      for (auto edits = done.rbegin(); edits != done.rend(); ++edits) offset = OffsetBefore(*edits, offset);
+      into.push_back({places.At(static_cast<int64_t>(offset)), note.text});
+    }
+  };
+  // A step can give an earlier one something to do (a picture marker given a run of its own
+  // can let a table be rewritten), so the steps run again while they change the text. What
+  // is left is what the last round left.
+  std::string text = std::move(templ);
+  for (int round = 0; round < kMostRounds; ++round) {
+    bool changed = false;
+    result.left.clear();
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+      if (round == 0 && !wanted[i]) continue;
+      FixStep made = kSteps[i](text);
+      tell(made.changes, result.changes);
+      tell(made.left, result.left);
+      if (!made.edits.empty()) {
+        text = ApplyEdits(text, made.edits);
+        changed = true;
+      }
+      done.push_back(std::move(made.edits));
+    }
+    if (!changed) break;
+  }
+  const bool changed = text != original;
+  result.check = changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt) : std::move(before);
+  result.fixed = std::move(text);
+  return result;
+}
+
+}  // namespace report::check
