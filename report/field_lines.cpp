@@ -17,27 +17,27 @@ constexpr size_t kLeastFootprintBound = size_t{64} << 20;
 
 }  // namespace
 
-void FieldLines::FillFlat(size_t index, std::vector<MarkerFill>* fills) {
+void FieldLines::FillFlat(std::string_view line, std::vector<MarkerFill>* fills) {
   if (flat_) {
-    FillOnFlatText(index, fills);
+    FillOnFlatText(line, fills);
   } else {
-    templ_ = FillField(std::move(templ_), lines_[index], fills);
+    templ_ = FillField(std::move(templ_), line, fills);
   }
 }
 
 // Lines that give up at the bound on a text of gigabytes would each read most of it to learn so
 // again: while nothing changes the text, one that gave up answers for the lines like it.
-void FieldLines::FillOnFlatText(size_t index, std::vector<MarkerFill>* fills) {
+void FieldLines::FillOnFlatText(std::string_view line, std::vector<MarkerFill>* fills) {
   std::string marker;
   std::string_view value;
-  if (!FieldLineMarkers(lines_[index]).Next(marker, value)) return;
+  if (!FieldLineMarkers(line).Next(marker, value)) return;
   if (too_long_known_ && marker == too_long_marker_ && value.size() >= too_long_value_) {
     if (fills != nullptr) fills->push_back({marker, 0, false});
     return;
   }
   std::vector<MarkerFill>& made = fills != nullptr ? *fills : line_fills_;
   const size_t first = made.size();
-  templ_ = FillField(std::move(templ_), lines_[index], &made);
+  templ_ = FillField(std::move(templ_), line, &made);
   for (size_t i = first; i < made.size(); ++i) {
     if (made[i].done && made[i].count > 0) too_long_known_ = false;
   }
@@ -49,25 +49,26 @@ void FieldLines::FillOnFlatText(size_t index, std::vector<MarkerFill>* fills) {
   line_fills_.clear();
 }
 
-// The run's lines before end filled flat, on the text as it was when the run began.
+// The run's lines that begin before end filled flat, on the text as it was when the run began.
 void FieldLines::Replay(size_t end) {
   text_.reset();
-  for (size_t index = run_first_; index < end; ++index) {
+  for (DataLineReader lines(data_.substr(run_first_)); lines.HasMore();) {
+    const std::string_view line = lines.Next();
+    if (Offset(line) >= end) break;
     // Only field lines, comments and empty lines stand in a run; the first are filled.
-    if (KindOf(lines_[index]) == LineKind::kField) FillFlat(index, nullptr);
+    if (KindOf(line) == LineKind::kField) FillFlat(line, nullptr);
   }
 }
 
-void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
-  const std::string_view line = lines_[index];
+void FieldLines::Fill(std::string_view line, std::vector<MarkerFill>* fills) {
   if (!flat_ && !text_ && FieldText::Takes(line)) {
     try {
       if (!longest_known_) {
-        longest_ = LongestMarkerName(lines_);
+        longest_ = LongestMarkerName(data_);
         longest_known_ = true;
       }
       text_ = std::make_unique<FieldText>(templ_, longest_);
-      run_first_ = index;
+      run_first_ = Offset(line);
     } catch (const std::bad_alloc&) {
       text_.reset();  // this line is filled flat; the next one tries again
     }
@@ -76,7 +77,7 @@ void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
     const size_t fills_before = fills != nullptr ? fills->size() : 0;
     try {
       text_->Fill(line, fills);
-      run_last_ = index;
+      run_last_ = Offset(line);
       if (text_->Footprint() > std::max(kLeastFootprintBound, text_->Length())) {
         WriteBack();
         flat_ = true;
@@ -85,11 +86,11 @@ void FieldLines::Fill(size_t index, std::vector<MarkerFill>* fills) {
     } catch (const std::bad_alloc&) {
       // The run again, flat, up to the line before this one; then this one, flat as well.
       if (fills != nullptr) fills->resize(fills_before);
-      Replay(index);
+      Replay(Offset(line));
     }
   }
   WriteBack();
-  FillFlat(index, fills);
+  FillFlat(line, fills);
 }
 
 void FieldLines::Flush() {
@@ -104,7 +105,7 @@ void FieldLines::WriteBack() {
     text_.reset();
     templ_ = std::move(text);
   } catch (const std::bad_alloc&) {
-    Replay(run_last_ + 1);
+    Replay(run_last_ + 1);  // lines begin at least a byte apart
   }
 }
 

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,29 +28,32 @@ namespace report {
 
 class FieldLines {
  public:
-  // templ is the text the walk works on; lines are the data lines, which (and whose bytes) must
-  // outlive this object. templ is changed only by Fill and Flush while a run is open.
-  FieldLines(std::string& templ, std::span<const std::string_view> lines) : templ_(templ), lines_(lines) {}
+  // templ is the text the walk works on; data is the data text, which must outlive this object.
+  // templ is changed only by Fill and Flush while a run is open.
+  FieldLines(std::string& templ, std::string_view data) : templ_(templ), data_(data) {}
 
-  // Fills lines[index], a field line, into the text as FillField would, fills included. Lets no
-  // std::bad_alloc through: out of memory, the line stops before its failed replacement.
-  void Fill(size_t index, std::vector<MarkerFill>* fills = nullptr);
+  // Fills line, a field line of the data text (a view into it), into the text as FillField
+  // would, fills included. Lets no std::bad_alloc through: out of memory, the line stops
+  // before its failed replacement.
+  void Fill(std::string_view line, std::vector<MarkerFill>* fills = nullptr);
 
   // Writes the text as the lines so far made it into templ, closing the run. Lets no
   // std::bad_alloc through.
   void Flush();
 
  private:
-  void FillFlat(size_t index, std::vector<MarkerFill>* fills);
-  void FillOnFlatText(size_t index, std::vector<MarkerFill>* fills);
+  void FillFlat(std::string_view line, std::vector<MarkerFill>* fills);
+  void FillOnFlatText(std::string_view line, std::vector<MarkerFill>* fills);
   void WriteBack();
+  size_t Offset(std::string_view line) const { return static_cast<size_t>(line.data() - data_.data()); }
   void Replay(size_t end);
 
   std::string& templ_;
-  std::span<const std::string_view> lines_;
+  std::string_view data_;
   std::unique_ptr<FieldText> text_;  // the open run, if any
-  size_t run_first_ = 0;             // the first line of the open run
-  size_t run_last_ = 0;              // the last line the open run completed
+  // Where the open run's first line, and the last line it completed, begin in the data text.
+  size_t run_first_ = 0;
+  size_t run_last_ = 0;
   size_t longest_ = 0;
   bool longest_known_ = false;
   bool flat_ = false;  // the index once outgrew its bound: flat from then on

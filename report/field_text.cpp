@@ -4,16 +4,19 @@
 #include <algorithm>
 #include <new>
 
+#include "report/rules/data_lines.h"
 #include "toolkit/fields.h"
 
 namespace report {
 
-size_t LongestMarkerName(std::span<const std::string_view> lines) {
+size_t LongestMarkerName(std::string_view data) {
   size_t longest = 0;
   std::string marker;
   std::string_view value;
-  for (const std::string_view line : lines) {
-    for (FieldLineMarkers markers(line); markers.Next(marker, value);) longest = std::max(longest, marker.size() - 2);
+  for (DataLineReader lines(data); lines.HasMore();) {
+    for (FieldLineMarkers markers(lines.Next()); markers.Next(marker, value);) {
+      longest = std::max(longest, marker.size() - 2);
+    }
   }
   return longest;
 }

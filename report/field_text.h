@@ -31,7 +31,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,11 +40,11 @@
 
 namespace report {
 
-// The longest name (the bytes between the "#"s) of any marker that one of lines, read as a field
-// line, fills: the key for "#KEY#", the key and its last item's number for "#KEYn#". An upper
-// bound is all the index needs, so every line is read as a field line.
-// Example: LongestMarkerName({"A:x", "BB:1,2,3", "C:"}) == 3 (the name "BB3").
-size_t LongestMarkerName(std::span<const std::string_view> lines);
+// The longest name (the bytes between the "#"s) of any marker that a line of the data text, read
+// as a field line, fills: the key for "#KEY#", the key and its last item's number for "#KEYn#".
+// An upper bound is all the index needs, so every line is read as a field line.
+// Example: LongestMarkerName("A:x\r\nBB:1,2,3\r\nC:") == 3 (the name "BB3").
+size_t LongestMarkerName(std::string_view data);
 
 class FieldText {
  public:

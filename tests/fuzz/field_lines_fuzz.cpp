@@ -1,4 +1,5 @@
 // Fuzz target: the walk's field lines through the index against the flat text filled line by line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,9 @@ using fuzz::Check;
 void FuzzOne(fuzz::Input& input) {
   const std::string templ = input.Text();
   std::vector<std::string> lines;
+  // No line holds a line end of its own, so that the data text has exactly these lines.
   while (!input.Empty()) lines.push_back(input.Text());
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), '\n', ' ');
   std::string data;
   for (size_t i = 0; i < lines.size(); ++i) data += (i == 0 ? "" : "\r\n") + lines[i];
 
@@ -35,8 +38,7 @@ void FuzzOne(fuzz::Input& input) {
 
   // Every line as a field line, with its fills; a key with "#" is filled flat and indexed again.
   fuzz::AllocationBound::Renew();
-  const std::vector<std::string_view> line_views(lines.begin(), lines.end());
-  const size_t longest = report::LongestMarkerName(line_views);
+  const size_t longest = report::LongestMarkerName(data);
   std::string held = templ;
   auto text = std::make_unique<report::FieldText>(held, longest);
   flat = templ;

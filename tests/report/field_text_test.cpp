@@ -15,8 +15,6 @@ namespace {
 
 using testing_support::LineByLine;
 
-std::vector<std::string_view> Views(const std::vector<std::string>& lines) { return {lines.begin(), lines.end()}; }
-
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
@@ -73,7 +71,7 @@ TEST(FieldText, FillsAsTheFlatTextIsFilledLineByLine) {
 
     // Line by line, each line's fills as the flat filling gives them.
     std::string flat = c.templ;
-    report::FieldText text(c.templ, report::LongestMarkerName(Views(c.lines)));
+    report::FieldText text(c.templ, report::LongestMarkerName(data));
     for (const std::string& line : c.lines) {
       if (!report::FieldText::Takes(line)) break;
       std::vector<report::MarkerFill> got;
@@ -116,7 +114,7 @@ TEST(FieldText, TooLongResultEndsTheLineUnchanged) {
   const std::string value(2200, 'x');
   const std::string templ = "#K1#" + many;
   const std::vector<std::string> lines = {"K:a," + value, "K2:" + value, "K2:b"};
-  report::FieldText text(templ, report::LongestMarkerName(Views(lines)));
+  report::FieldText text(templ, report::LongestMarkerName(Join(lines)));
   std::vector<report::MarkerFill> fills;
   text.Fill(lines[0], &fills);
   ExpectSameFills(fills, {{"#K1#", 1, true}, {"#K2#", 0, false}});
@@ -130,8 +128,8 @@ TEST(FieldText, TooLongResultEndsTheLineUnchanged) {
 
 TEST(FieldText, LongestMarkerNameCoversEveryLineAsAFieldLine) {
   const std::vector<std::string> lines = {"A:x", "BB:1,2,3", "C:", "TABLE:Items:2", "K:" + std::string(20, ',')};
-  EXPECT_EQ(report::LongestMarkerName(Views(lines)), 5u);  // "TABLE"; "K21" is 3
-  EXPECT_EQ(report::LongestMarkerName(Views({"KEY:a,b,c,d,e,f,g,h,i,j"})), 5u);
+  EXPECT_EQ(report::LongestMarkerName(Join(lines)), 5u);  // "TABLE"; "K21" is 3
+  EXPECT_EQ(report::LongestMarkerName("KEY:a,b,c,d,e,f,g,h,i,j"), 5u);
 }
 
 }  // namespace
