@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "report/rules/data_lines.h"
-#include "toolkit/fields.h"
 
 namespace report {
 namespace {
@@ -25,13 +24,15 @@ void FieldLines::FillFlat(std::string_view line, std::vector<MarkerFill>* fills)
   }
 }
 
-// Lines that give up at the bound on a text of gigabytes would each read most of it to learn so
-// again: while nothing changes the text, one that gave up answers for the lines like it.
+// Lines that give up on a text of gigabytes, at the 2^31-1 byte bound or for want of memory,
+// would each read most of it to learn so again. A line whose first replacement was given up left
+// the text, and the memory it holds, as they were: while nothing changes the text, a line with the
+// same first marker and a value at least as long asks for at least as much, and gives up too.
 void FieldLines::FillOnFlatText(std::string_view line, std::vector<MarkerFill>* fills) {
   std::string marker;
   std::string_view value;
   if (!FieldLineMarkers(line).Next(marker, value)) return;
-  if (too_long_known_ && marker == too_long_marker_ && value.size() >= too_long_value_) {
+  if (given_up_known_ && marker == given_up_marker_ && value.size() >= given_up_value_) {
     if (fills != nullptr) fills->push_back({marker, 0, false});
     return;
   }
@@ -39,12 +40,12 @@ void FieldLines::FillOnFlatText(std::string_view line, std::vector<MarkerFill>* 
   const size_t first = made.size();
   templ_ = FillField(std::move(templ_), line, &made);
   for (size_t i = first; i < made.size(); ++i) {
-    if (made[i].done && made[i].count > 0) too_long_known_ = false;
+    if (made[i].done && made[i].count > 0) given_up_known_ = false;
   }
-  if (made.size() > first && !made[first].done && toolkit::PassesMaxLength(templ_, marker, value)) {
-    too_long_marker_ = marker;
-    too_long_value_ = value.size();
-    too_long_known_ = true;
+  if (made.size() > first && !made[first].done) {
+    given_up_marker_ = marker;
+    given_up_value_ = value.size();
+    given_up_known_ = true;
   }
   line_fills_.clear();
 }
@@ -94,7 +95,7 @@ void FieldLines::Fill(std::string_view line, std::vector<MarkerFill>* fills) {
 }
 
 void FieldLines::Flush() {
-  too_long_known_ = false;  // another operation may change the text
+  given_up_known_ = false;  // another operation may change the text
   WriteBack();
 }
 

@@ -10,9 +10,10 @@
 //   one the last line completed left, and the failed line goes on as FillField does;
 // - an index grown past the text's length (and a floor), as values that multiply their own
 //   markers make it: the text is written back and the rest of the walk is filled flat, so memory
-//   stays near the text's size. There a line whose first replacement would pass 2^31-1 bytes
-//   leaves the text as it was; while no line changes the text, a line with that same first marker
-//   and a value at least as long is known to give up too, without reading the text again.
+//   stays near the text's size. There a line whose first replacement is given up (it would
+//   pass 2^31-1 bytes, or memory ran out) leaves the text as it was; while no line changes the
+//   text, a line with that same first marker and a value at least as long gives up too, without
+//   reading the text again.
 #pragma once
 
 #include <cstddef>
@@ -57,10 +58,10 @@ class FieldLines {
   size_t longest_ = 0;
   bool longest_known_ = false;
   bool flat_ = false;  // the index once outgrew its bound: flat from then on
-  // Flat from then on: the first marker of a line that passed the bound on the text as it stands.
-  std::string too_long_marker_;
-  size_t too_long_value_ = 0;
-  bool too_long_known_ = false;
+  // Flat from then on: the first marker of a line given up on the text as it stands, and its value's size.
+  std::string given_up_marker_;
+  size_t given_up_value_ = 0;
+  bool given_up_known_ = false;
   std::vector<MarkerFill> line_fills_;
 };
 

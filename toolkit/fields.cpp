@@ -339,14 +339,6 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
 
 std::string RemoveAll(std::string_view text, std::string_view pattern) { return ReplaceAll(text, pattern, {}); }
 
-bool PassesMaxLength(std::string_view text, std::string_view pattern, std::string_view replacement) {
-  if (pattern.empty() || pattern.size() > text.size() || replacement.size() <= pattern.size()) return false;
-  const std::size_t first = Occurrences(text, pattern).Next(0);
-  if (first == std::string_view::npos) return false;
-  const std::size_t most = MostGrowingMatches(text.size(), replacement.size() - pattern.size());
-  return CountMatches(text, pattern, first, most) > most;
-}
-
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
   const std::size_t first = Occurrences(text, pattern).Next(0);

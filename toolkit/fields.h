@@ -93,11 +93,6 @@ std::string RemoveAll(std::string_view text, std::string_view pattern);
 // Example: std::string t = "#A# #A#"; ReplaceAllInPlace(t, "#A#", "1") == 2 and t == "1 1".
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement);
 
-// Whether ReplaceAll(text, pattern, replacement) would pass kMaxTextLength (and so give up with
-// std::bad_alloc), read no further into text than it takes to know. Allocates nothing.
-// Example: PassesMaxLength("#A#", "#A#", "x") is false, as is any replacement no longer than pattern.
-bool PassesMaxLength(std::string_view text, std::string_view pattern, std::string_view replacement);
-
 // How many copies of the piece of text that starts at the 0-based offset at and is size bytes
 // long stand one after another from there, that piece counted, up to most; 0 when size or
 // most is 0 or the piece passes the end. Blocks of copies are compared, doubling, so a text

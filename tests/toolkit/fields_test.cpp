@@ -317,20 +317,6 @@ TEST(ReplaceAll, ResultTooLongThrowsBadAlloc) {
   EXPECT_EQ(in_place, text);
 }
 
-// PassesMaxLength says ahead what ReplaceAll would give up on, to the byte.
-TEST(ReplaceAll, PassesMaxLengthKnowsTheBoundAhead) {
-  std::string markers;
-  for (int i = 0; i < 1000000; ++i) markers += "#A#";
-  // 1,000,000 markers of 3 bytes become 2147 or 2148 bytes each: 2,147,000,000 fits, 2,148,000,000 does not.
-  EXPECT_FALSE(PassesMaxLength(markers, "#A#", std::string(2147, 'x')));
-  EXPECT_TRUE(PassesMaxLength(markers, "#A#", std::string(2148, 'x')));
-  EXPECT_THROW(ReplaceAll(markers, "#A#", std::string(2148, 'x')), std::bad_alloc);
-  EXPECT_FALSE(PassesMaxLength(markers, "#B#", std::string(4096, 'x')));  // no occurrence
-  EXPECT_FALSE(PassesMaxLength(markers, "#A#", "x"));                     // shrinks
-  EXPECT_FALSE(PassesMaxLength(markers, "", std::string(4096, 'x')));     // an empty pattern changes nothing
-  EXPECT_TRUE(PassesMaxLength(std::string(1 << 20, 'a'), "aa", std::string(8192, 'c')));
-}
-
 TEST(Substring, Table) {
   struct Case {
     std::string text;
