@@ -7,6 +7,7 @@
 
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
+#include "report/field_lines.h"
 #include "report/file_access.h"
 #include "report/fill_field.h"
 #include "report/rtf_balance.h"
@@ -30,11 +31,77 @@ std::string_view TableName(std::string_view line) { return toolkit::TrimSpacesVi
 // takes none; a negative one, or one beyond 32 bits (which rounds to the lowest value),
 // takes none but still removes the table; without a name the line does nothing and the
 // lines after it are handled as lines of their own.
-int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t row_count) {
-  if (row_count <= 0 || TableName(lines[index]).empty()) return 0;
-  const auto lines_after = static_cast<int32_t>(lines.size() - index - 1);
-  return toolkit::RoundToInteger(toolkit::MinOf(row_count, lines_after));
+int32_t TableRows(std::string_view line, int32_t row_count, size_t lines_after) {
+  if (row_count <= 0 || TableName(line).empty()) return 0;
+  return toolkit::RoundToInteger(toolkit::MinOf(row_count, static_cast<int32_t>(lines_after)));
 }
+
+int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t row_count) {
+  return TableRows(lines[index], row_count, lines.size() - index - 1);
+}
+
+// The lines the walk goes through, each with the lines after it that it takes as rows. An
+// observer is shown every line by its index in the whole data text, which is then cut into
+// lines at once; vorrel's own walk reads one line at a time and keeps beside it only a table
+// line's rows, so that a data file of millions of short lines costs no list of them.
+class WalkLines {
+ public:
+  WalkLines(std::string_view data, bool cut_at_once)
+      : reader_(data), count_(DataLineCount(data)), cut_at_once_(cut_at_once) {
+    if (cut_at_once_) {
+      window_ = DataLines(data);
+    } else {
+      window_.reserve(1);  // so that a line without rows always finds its room
+    }
+  }
+
+  // Moves to the next line, after the one before and its rows; false after the last line.
+  // Out of memory for a table line's rows, the line is still read and its rows passed over:
+  // RowsLost() then says so.
+  bool Next() {
+    if (cut_at_once_) {
+      index_ = started_ ? index_ + 1 + rows_ : 0;
+      started_ = true;
+      rows_ = 0;
+      return index_ < window_.size();
+    }
+    if (!reader_.HasMore()) return false;
+    const std::string_view line = reader_.Next();
+    ++read_;
+    rows_ = KindOf(line) == LineKind::kTable ? static_cast<size_t>(TableRows(line, RowCount(line), count_ - read_)) : 0;
+    rows_lost_ = false;
+    window_.clear();
+    window_.push_back(line);
+    for (size_t k = 0; k < rows_; ++k) {
+      const std::string_view row = reader_.Next();  // read whether or not it finds room
+      try {
+        if (!rows_lost_) window_.push_back(row);
+      } catch (const std::bad_alloc&) {
+        rows_lost_ = true;
+      }
+    }
+    read_ += rows_;
+    return true;
+  }
+
+  // The lines the current one stands among, and its index there (its rows follow it).
+  std::span<const std::string_view> Lines() const { return window_; }
+  size_t Index() const { return cut_at_once_ ? index_ : 0; }
+  bool RowsLost() const { return rows_lost_; }
+  // How many rows the current line takes: set by the walk once its request is read.
+  void SetRows(size_t rows) { rows_ = rows; }
+
+ private:
+  DataLineReader reader_;
+  size_t count_;
+  bool cut_at_once_;
+  std::vector<std::string_view> window_;
+  size_t index_ = 0;
+  size_t read_ = 0;  // lines read so far, rows included
+  size_t rows_ = 0;
+  bool started_ = false;
+  bool rows_lost_ = false;
+};
 
 }  // namespace
 
@@ -106,9 +173,13 @@ void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size
 }  // namespace
 
 std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer) {
-  // The data text is cut once; the lines are views into it.
-  const std::vector<std::string_view> lines = DataLines(data);
-  for (size_t index = 0; index < lines.size();) {
+  WalkLines walk(data, observer != nullptr);
+  // Field lines are filled through one index of the text while they follow one another
+  // (FieldLines); a table's or picture's operation gets the text written back first.
+  FieldLines fields(templ, data);
+  while (walk.Next()) {
+    const std::span<const std::string_view> lines = walk.Lines();
+    const size_t index = walk.Index();
     LineRequest request;
     LineOutcome outcome;
     // Out of memory the line does nothing: the template stays as its operation left it, and
@@ -116,16 +187,24 @@ std::string ApplyData(std::string templ, std::string_view data, WalkObserver* ob
     // observer the operations gather nothing: vorrel allocates no more per line than a name
     // and a path.
     try {
+      if (walk.RowsLost()) throw std::bad_alloc();
       request = ReadLine(lines, index);
-      ApplyLine(templ, lines, index, request, observer != nullptr ? &outcome : nullptr);
+      if (request.kind == LineKind::kField) {
+        fields.Fill(lines[index], observer != nullptr ? &outcome.fills : nullptr);
+        outcome.applied = true;
+      } else {
+        if (request.kind == LineKind::kTable || request.kind == LineKind::kPicture) fields.Flush();
+        ApplyLine(templ, lines, index, request, observer != nullptr ? &outcome : nullptr);
+      }
     } catch (const std::bad_alloc&) {
       outcome.out_of_memory = true;
       request.kind = KindOf(lines[index]);
-      request.rows = static_cast<int32_t>(RowsTaken(lines, index));
+      request.rows = static_cast<int32_t>(walk.RowsLost() ? 0 : RowsTaken(lines, index));
     }
     if (observer != nullptr) observer->Line(lines, index, request, outcome);
-    index += 1 + static_cast<size_t>(request.rows);
+    walk.SetRows(static_cast<size_t>(request.rows));
   }
+  fields.Flush();
   return templ;
 }
 

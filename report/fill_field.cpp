@@ -26,30 +26,45 @@ void Replace(std::string& text, const std::string& marker, std::string_view valu
 
 }  // namespace
 
-void FillFieldInPlace(std::string& text, std::string_view line, std::vector<MarkerFill>* fills) {
+FieldLineMarkers::FieldLineMarkers(std::string_view line) : items_({}, {}) {
   // Fields 1 and 2 on ":", read in one pass over the line (a table fills one line per row).
   toolkit::FieldReader fields(line, ":");
-  const std::string_view key = fields.Next();
-  const std::string_view value = fields.HasMore() ? fields.Next() : std::string_view();
-  if (toolkit::IsEmpty(value)) return;
+  key_ = fields.Next();
+  value_ = fields.HasMore() ? fields.Next() : std::string_view();
+  if (toolkit::IsEmpty(value_)) return;
+  items_ = toolkit::FieldReader(value_, {});
+  first_ = items_.Next();
+  list_ = items_.HasMore();
+}
 
-  toolkit::FieldReader items(value, {});
-  const std::string_view first = items.Next();
-  // A single item goes in exactly as written: quotes and spaces around it stay.
-  if (!items.HasMore()) {
-    Replace(text, FieldMarker(key), value, fills);
-    return;
+bool FieldLineMarkers::Next(std::string& marker, std::string_view& value) {
+  if (toolkit::IsEmpty(value_)) return false;
+  if (!list_) {
+    if (item_ != 0) return false;
+    // A single item goes in exactly as written: quotes and spaces around it stay.
+    marker = FieldMarker(key_);
+    value = value_;
+    item_ = 1;
+    return true;
   }
+  if (item_ == 0) {
+    value = first_;
+  } else if (items_.HasMore()) {
+    value = items_.Next();
+  } else {
+    return false;
+  }
+  SpellItemMarker(marker, key_, ++item_);
+  return true;
+}
 
+void FillFieldInPlace(std::string& text, std::string_view line, std::vector<MarkerFill>* fills) {
   // Items are filled in order, each on the text the previous one left, so an item
   // that brings a later marker into the text has that marker filled too.
+  FieldLineMarkers markers(line);
   std::string marker;
-  SpellItemMarker(marker, key, 1);
-  Replace(text, marker, first, fills);
-  for (size_t n = 2; items.HasMore(); ++n) {
-    SpellItemMarker(marker, key, n);
-    Replace(text, marker, items.Next(), fills);
-  }
+  std::string_view value;
+  while (markers.Next(marker, value)) Replace(text, marker, value, fills);
 }
 
 void RowFiller::Plan(std::string_view key) {

@@ -7,8 +7,30 @@
 #include <vector>
 
 #include "report/rules/markers.h"
+#include "toolkit/fields.h"
 
 namespace report {
+
+// The markers one field line "KEY:value" fills, in the order they are filled, each with what
+// goes in its place: "#KEY#" with the value exactly as written when it is one item, else
+// "#KEY1#".."#KEYn#" with the items of the list. A line without a value fills none.
+// Example: FieldLineMarkers m("A:x,y") gives "#A1#" with "x", then "#A2#" with "y", then false.
+class FieldLineMarkers {
+ public:
+  explicit FieldLineMarkers(std::string_view line);
+
+  std::string_view Key() const { return key_; }
+  // The next marker into marker (its storage reused) and its value; false when none is left.
+  bool Next(std::string& marker, std::string_view& value);
+
+ private:
+  std::string_view key_;
+  std::string_view value_;
+  toolkit::FieldReader items_;
+  std::string_view first_;
+  size_t item_ = 0;  // markers handed out
+  bool list_ = false;
+};
 
 // Returns the template with "#KEY#" (one item) or "#KEY1#".."#KEYn#" (a list) filled
 // from the line "KEY:value". The template is taken by value and handed back as it

@@ -5,7 +5,17 @@
 
 namespace report {
 
-std::vector<std::string_view> DataLines(std::string_view data) { return toolkit::FieldViews(data, "\r\n"); }
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+std::vector<std::string_view> DataLines(std::string_view data) { return toolkit::FieldViews(data, kLineEnd); }
+
+size_t DataLineCount(std::string_view data) { return static_cast<size_t>(toolkit::ParseCount(data, kLineEnd)); }
+
+DataLineReader::DataLineReader(std::string_view data) : reader_(data, kLineEnd) {}
 
 LineKind KindOf(std::string_view line) {
   const std::string_view kind = toolkit::FieldView(line, ":", 1);

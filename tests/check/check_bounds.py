@@ -54,10 +54,11 @@ def hostile(checker, work):
         for line in lines:
             if line["table"] is not None:
                 check(line["table"]["passes"] == 1, f"{case}: line {line['line']} made {line['table']['passes']} passes")
-        if case == "fields-double-40-times":
+        if case.startswith("fields-double-"):
             given_up = [line["line"] for line in lines if any(not fill["done"] for fill in line["fills"])]
             # 29 doublings fit in 2^31-1 bytes; the Windows build may run out of memory sooner.
-            check(given_up and given_up == list(range(given_up[0], 41)) and given_up[0] <= 30, f"given up: {given_up}")
+            check(given_up and given_up == list(range(given_up[0], len(lines) + 1)) and given_up[0] <= 30,
+                  f"given up: {given_up[:3]}..{given_up[-3:]}")
             check(all(any(r["problem"] and "given up" in r["text"] for r in line["remarks"])
                       for line in lines if line["line"] in given_up), f"{case}: a line given up says nothing of it")
         shutil.rmtree(folder)

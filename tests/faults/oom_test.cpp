@@ -352,7 +352,7 @@ const std::string kRunTemplate = "{\\rtf1 {\\rtlch\\f0 \\fs20 Dear #NAME# of #CI
 
 // Every report text the run may end with: whole, or with one line lost, or with persistent
 // failures any set of lines lost.
-std::vector<std::string> RunOutcomes(const RunData& data, bool persistent) {
+std::vector<std::string> RunOutcomes(const RunData& data, bool persistent, const std::string& templ = kRunTemplate) {
   std::vector<std::string> outcomes;
   const size_t n = data.lines.size();
   const size_t sets = persistent ? size_t{1} << n : n;
@@ -361,9 +361,9 @@ std::vector<std::string> RunOutcomes(const RunData& data, bool persistent) {
     for (size_t i = 0; i < n; ++i) {
       if (persistent ? (set >> i & 1) != 0 : i == set) lines[i] = data.neutral[i];
     }
-    outcomes.push_back(report::ApplyData(kRunTemplate, Join(lines)));
+    outcomes.push_back(report::ApplyData(templ, Join(lines)));
   }
-  outcomes.push_back(report::ApplyData(kRunTemplate, Join(data.lines)));  // whole, last
+  outcomes.push_back(report::ApplyData(templ, Join(data.lines)));  // whole, last
   return outcomes;
 }
 
@@ -449,6 +449,40 @@ TEST(ExhaustedMemory, AFileThatRanOutOfMemorySaysSo) {
     if (written) break;
     EXPECT_EQ(report::FailureReason(), "there is not enough memory") << k;
   }
+}
+
+// Field lines one after another are filled through one index of the text: a failure in it, or
+// in writing the text back, goes on flat from the last line completed, so again only the failed
+// line may be lost (with persistent failures, any from it on).
+TEST(ExhaustedMemory, FieldLinesThroughTheIndexLoseOnlyTheFailedLine) {
+  RunData data;
+  for (const std::string line : {"A:x#B#", "B:yy", "# a comment between", "C:#C##C#", "C:z", "A:late", "D:a value"}) {
+    data.lines.push_back(line);
+    data.neutral.push_back("#");
+  }
+  const std::string templ = "{\\rtf1 #A# and #A#, #C# #D##D#}";
+  const std::vector<std::string> one_lost = RunOutcomes(data, false, templ);
+  const std::vector<std::string> rest_lost = RunOutcomes(data, true, templ);
+  const std::string data_text = Join(data.lines);
+  fault::FailAllocation(0);
+  (void)report::DataLines(data_text);
+  const uint64_t cutting = fault::Allocations();
+  ForEveryFailure(
+      RunInput{templ, data_text},
+      [](RunInput in) {
+        try {
+          return report::ApplyData(std::move(in.templ), std::move(in.data));
+        } catch (const std::bad_alloc&) {
+          return std::string("(no lines)");
+        }
+      },
+      [&](const Outcome<std::string>& outcome) {
+        if (outcome.result == "(no lines)") {
+          EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
+          return;
+        }
+        ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
+      });
 }
 
 TEST(ExhaustedMemory, TheWholeRunWritesACompleteReportOrLeavesTheOldOne) {

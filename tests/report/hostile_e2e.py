@@ -21,8 +21,8 @@ CAP = 2**31 - 1
 
 
 def doubled_markers(report, windows):
-    """fields-double-40-times: "{\\rtf1 #A#}" and 40 lines "A:#A##A#" double the markers each
-    line until the next doubling would pass 2^31-1 bytes (29 doublings); every line after that
+    """fields-double-40-times (and -1000-lines): "{\\rtf1 #A#}" and 40 (1,000) lines "A:#A##A#"
+    double the markers each line until the next doubling would pass 2^31-1 bytes (29 doublings); every line after that
     fails at once. The Windows build may stop earlier, when its address space runs out."""
     markers = (os.path.getsize(report) - len(b"{\\rtf1 }")) // 3
     e2e.check(8 + 3 * markers == os.path.getsize(report), "not a doubling of the markers")
@@ -35,7 +35,7 @@ def doubled_markers(report, windows):
         e2e.check(f.read() == b"#A#}", "the report does not end with the markers")
 
 
-CHECKS = {"fields-double-40-times": doubled_markers}
+CHECKS = {"fields-double-40-times": doubled_markers, "fields-double-1000-lines": doubled_markers}
 
 
 def run_case(v, work, case):
