@@ -113,6 +113,11 @@ TEST(SplitMarkers, ToldByWhetherTheLookChanges) {
       {"{\\b #A}{\\b1 B#}", false},
       {"{\\b #A\\b0 B#}", true},
       {"#NA\r\nME#", false},
+      // A group's end puts back the look it opened with, however it changed it.
+      {"{\\fs20{\\fs24\\plain}#A}{\\fs20 B#}", false},
+      {"{\\b{\\b0 #A}\\b0 B#}", false},
+      {"{\\b\\i{\\ulnone\\ul #A}B#}", true},
+      {"{\\b {\\i\\plain #A}B#}", true},
   };
   for (const Case& c : cases) {
     const std::vector<SplitMarker> split = FindSplitMarkers(c.rtf, Places(c.rtf));
