@@ -112,8 +112,9 @@ std::string ApplyData(std::string templ, std::string_view data, WalkObserver* ob
     LineRequest request;
     LineOutcome outcome;
     // Out of memory the line does nothing: the template stays as its operation left it, and
-    // the walk goes on after the line's rows, which are known without memory. A line's request
-    // holds no more than a name and a path, so vorrel gathers nothing else.
+    // the walk goes on after the line's rows, which are known without memory. Without an
+    // observer the operations gather nothing: vorrel allocates no more per line than a name
+    // and a path.
     try {
       request = ReadLine(lines, index);
       ApplyLine(templ, lines, index, request, observer != nullptr ? &outcome : nullptr);
