@@ -44,6 +44,17 @@ constexpr std::string_view kUsage =
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+// The result on standard output, as text or as JSON.
+template <typename Result>
+void Output(const Result& result, bool json) {
+  const report::check::OutputSink out = [](std::string_view piece) { Print(stdout, piece); };
+  if (json) {
+    report::check::OutputJson(result, out);
+  } else {
+    report::check::OutputText(result, out);
+  }
+}
+
 int Fail(std::string_view message) {
   Print(stderr, "vorrel-check: " + std::string(message) + "\n");
   return kBadUsage;
@@ -78,7 +89,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": its folder is missing, or the file is read-only or held open by another program");
   }
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  Output(result, json);
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
@@ -124,7 +135,7 @@ int Run(const std::vector<std::string>& arguments) {
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
       report::check::CheckTemplate(report::TextFromFileName(names[0]), *templ, data_name, view);
-  Print(stdout, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  Output(result, json);
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 
