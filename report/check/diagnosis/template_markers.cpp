@@ -27,8 +27,10 @@ FoundMarker Classify(std::string_view text, Place at) {
 }  // namespace
 
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
+  const std::vector<MarkerSpan> spans = FindMarkerSpans(text);
   std::vector<FoundMarker> markers;
-  for (const MarkerSpan& span : FindMarkerSpans(text)) {
+  markers.reserve(spans.size());  // a list of millions is not grown, and copied, by halves
+  for (const MarkerSpan& span : spans) {
     markers.push_back(
         Classify(text.substr(span.first, span.last - span.first + 1), places.At(static_cast<int64_t>(span.first))));
   }
