@@ -50,27 +50,9 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 
 MarkerOccurrences FindLayoutMarkers(std::string_view text) {
   MarkerOccurrences found;
-  // The spellings with an empty name: "#TABLE#" and "#PICTURE#" without their last "#", and
-  // "#TABLE#" without its first.
-  const std::string start_spelling = TableStartMarker("").substr(0, TableStartMarker("").size() - 1);
-  const std::string end_spelling = TableEndMarker("").substr(1);
-  const std::string picture_spelling = PictureMarker("").substr(0, PictureMarker("").size() - 1);
-  // Name bytes hold no "#": each marker text runs from one "#" to the next.
-  size_t hash = text.find('#');
-  while (hash != std::string_view::npos) {
-    const size_t next = text.find('#', hash + 1);
-    if (next == std::string_view::npos) break;
-    const std::string_view between = text.substr(hash + 1, next - hash - 1);
-    if (!between.empty() && std::all_of(between.begin(), between.end(), IsMarkerNameByte)) {
-      // By the spellings alone, so that every text a table or picture name is spelt to is kept.
-      const std::string_view marker = text.substr(hash, next - hash + 1);
-      if (marker.starts_with(start_spelling) || marker.ends_with(end_spelling) ||
-          marker.starts_with(picture_spelling)) {
-        found[std::string(marker)].push_back(static_cast<int32_t>(hash) + 1);
-      }
-    }
-    hash = next;
-  }
+  VisitLayoutMarkers(text, [&found](size_t at, std::string_view marker) {
+    found[std::string(marker)].push_back(static_cast<int32_t>(at) + 1);
+  });
   return found;
 }
 

@@ -251,6 +251,48 @@ std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marke
   return found;
 }
 
+void VisitLayoutMarkers(std::string_view text, const std::function<void(size_t at, std::string_view marker)>& visit) {
+  // The spellings with an empty name: "#TABLE#" and "#PICTURE#" without their last "#", and
+  // "#TABLE#" without its first.
+  const std::string table_start = TableStartMarker("");
+  const std::string picture = PictureMarker("");
+  const std::string_view start_spelling = std::string_view(table_start).substr(0, table_start.size() - 1);
+  const std::string_view end_spelling = std::string_view(table_start).substr(1);
+  const std::string_view picture_spelling = std::string_view(picture).substr(0, picture.size() - 1);
+  // Name bytes hold no "#": each marker text runs from one "#" to the next.
+  for (size_t hash = text.find('#'); hash != std::string_view::npos;) {
+    const size_t next = text.find('#', hash + 1);
+    if (next == std::string_view::npos) break;
+    const std::string_view between = text.substr(hash + 1, next - hash - 1);
+    const std::string_view marker = text.substr(hash, next - hash + 1);
+    if (!between.empty() && std::all_of(between.begin(), between.end(), IsMarkerNameByte) &&
+        (marker.starts_with(start_spelling) || marker.ends_with(end_spelling) ||
+         marker.starts_with(picture_spelling))) {
+      visit(hash, marker);
+    }
+    hash = next;
+  }
+}
+
+std::unordered_map<std::string, std::vector<size_t>> FindLayoutMarkersInPlainText(std::string_view rtf) {
+  std::unordered_map<std::string, std::vector<size_t>> found;
+  RtfLexer lexer(rtf);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+    if (token.kind != RtfKind::kText) continue;
+    // As FindInPlainText searches on after each one found, a marker that shares its first "#"
+    // with the last of the same marker just taken is passed over; no other can overlap it.
+    size_t taken_end = 0;
+    std::string_view taken;
+    VisitLayoutMarkers(rtf.substr(token.begin, token.end - token.begin), [&](size_t at, std::string_view marker) {
+      if (!taken.empty() && at + 1 == taken_end && marker == taken) return;
+      found[std::string(marker)].push_back(token.begin + at);
+      taken = marker;
+      taken_end = at + marker.size();
+    });
+  }
+  return found;
+}
+
 std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers) {
   std::vector<bool> changes(markers.size(), false);
   if (markers.empty()) return changes;
