@@ -181,5 +181,33 @@ TEST(Walk, ObservingChangesNothing) {
   EXPECT_EQ(seen.indexes, (std::vector<size_t>{0, 1, 4, 5, 6}));
 }
 
+// The one pass over a template's table and picture markers must find what a search for each
+// finds: every place of each marker text, overlapping ones too, and in plain text what
+// FindInPlainText gives for it (which passes over a copy that shares the last one's "#").
+TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
+  const std::vector<std::string> texts = {
+      "#TABLEa#TABLEa#TABLEa#x",
+      "{\\*\\x #PICTUREp#} #PICTUREp#PICTUREp# \\#PICTUREp# #PICTUREq#",
+      "#aTABLE#TABLEb# #TA BLEc# #TABLE# {\\b #TABLEd}#",
+  };
+  for (const std::string& text : texts) {
+    const MarkerOccurrences found = FindLayoutMarkers(text);
+    const auto plain = FindLayoutMarkersInPlainText(text);
+    for (const auto& [marker, places] : found) {
+      std::vector<int32_t> searched;
+      for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        searched.push_back(static_cast<int32_t>(at) + 1);
+      }
+      EXPECT_EQ(places, searched) << marker << " in " << text;
+      const auto in_plain = plain.find(marker);
+      EXPECT_EQ(in_plain == plain.end() ? std::vector<size_t>() : in_plain->second, FindInPlainText(text, marker))
+          << marker << " in " << text;
+    }
+    for (const auto& entry : plain) EXPECT_TRUE(found.contains(entry.first)) << entry.first;
+  }
+  EXPECT_EQ(FindLayoutMarkers(texts[0]).size(), 1u);
+  EXPECT_EQ(FindLayoutMarkers(texts[2]).size(), 3u);  // "#aTABLE#", "#TABLEb#" and "#TABLE#"
+}
+
 }  // namespace
 }  // namespace report::check
