@@ -55,12 +55,14 @@ constexpr std::string_view kUsage =
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The report for people is UTF-8 (see the platform's WriteOutput); the JSON is ASCII.
-void PrintReport(bool json, const std::string& report) {
+// The result on standard output, in pieces as it is made: the text for people in UTF-8 (see the
+// platform's WriteOutput), the JSON in ASCII.
+template <typename Result>
+void Output(const Result& result, bool json) {
   if (json) {
-    Print(stdout, report);
+    report::check::OutputJson(result, [](std::string_view piece) { Print(stdout, piece); });
   } else {
-    report::platform::WriteOutput(report);
+    report::check::OutputText(result, [](std::string_view piece) { report::platform::WriteOutput(piece); });
   }
 }
 
@@ -90,7 +92,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
     return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
                 "\": " + report::FailureReason());
   }
-  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  Output(result, json);
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
 }
 
@@ -163,7 +165,7 @@ int Run(const std::vector<std::string>& arguments) {
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
       report::check::CheckTemplate(NameShown(names[0], json), *templ, data_name, view);
-  PrintReport(json, json ? report::check::OutputJson(result) : report::check::OutputText(result));
+  Output(result, json);
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }
 

@@ -1,6 +1,7 @@
 // The picture cut: where each marker's replacement begins and ends, found by text search.
 #include "report/rules/picture_cut.h"
 
+#include <algorithm>
 #include <string>
 
 #include "report/rules/markers.h"
@@ -8,16 +9,20 @@
 
 namespace report {
 
+namespace {
+
 // Each search goes on after the "}" just replaced, which is where a marker-by-marker
-// replacement would go on after the group put in its place.
-PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
+// replacement would go on after the group put in its place. next_marker(from) is the first
+// marker at or after the 1-based from, 0 when none.
+template <typename NextMarker>
+PicturePlaces FindPlaces(std::string_view text, std::string_view name, NextMarker next_marker) {
   const std::string marker = PictureMarker(name);
   PicturePlaces places;
   std::vector<PictureStretch>& stretches = places.stretches;
   int32_t from = 1;
   int32_t back_limit = 1;  // the backward search for "\" need not look before this
   while (true) {
-    const int32_t marker_at = toolkit::FindText(from, text, marker);
+    const int32_t marker_at = next_marker(from);
     if (marker_at == 0) break;
     const int32_t brace_at = toolkit::FindText(marker_at, text, "}");
     if (brace_at == 0) {
@@ -42,6 +47,20 @@ PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
     from = brace_at + 1;
   }
   return places;
+}
+
+}  // namespace
+
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
+  const std::string marker = PictureMarker(name);
+  return FindPlaces(text, name, [&](int32_t from) { return toolkit::FindText(from, text, marker); });
+}
+
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name, std::span<const int32_t> markers) {
+  return FindPlaces(text, name, [markers](int32_t from) {
+    const auto next = std::lower_bound(markers.begin(), markers.end(), from);
+    return next == markers.end() ? 0 : *next;
+  });
 }
 
 }  // namespace report

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +39,10 @@ struct PicturePlaces {
   int32_t unclosed = 0;
 };
 PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name);
+
+// The same search with every place of name's marker already known: markers holds each 1-based
+// position where "#PICTUREname#" stands, left to right, overlapping ones too (as FindText finds
+// them from any position). A check of thousands of pictures looks them up once.
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name, std::span<const int32_t> markers);
 
 }  // namespace report

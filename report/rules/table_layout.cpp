@@ -38,15 +38,22 @@ int32_t RoomBefore(int32_t group, int32_t marker_at) {
 }
 
 TableLayout FindTableLayout(std::string_view text, std::string_view name) {
+  const int32_t start_marker = toolkit::FindText(1, text, TableStartMarker(name));
+  return FindTableLayout(text, name, start_marker,
+                         start_marker == 0 ? 0 : toolkit::FindText(1, text, TableEndMarker(name)));
+}
+
+TableLayout FindTableLayout(std::string_view text, std::string_view name, int32_t start_marker_at,
+                            int32_t end_marker_at) {
   const std::string start_marker = TableStartMarker(name);
   const std::string end_marker = TableEndMarker(name);
   TableLayout layout;
 
-  layout.start_marker = toolkit::FindText(1, text, start_marker);
+  layout.start_marker = start_marker_at;
   if (layout.start_marker == 0) return Stop(std::move(layout), TableLayoutStep::kNoStartMarker);
   layout.region_start = MarkerGroupBefore(text, layout.start_marker);
 
-  layout.end_marker = toolkit::FindText(1, text, end_marker);
+  layout.end_marker = end_marker_at;
   if (layout.end_marker == 0) return Stop(std::move(layout), TableLayoutStep::kNoEndMarker);
   // The text's last byte is left out of the search for the closing brace.
   layout.closing_brace = toolkit::FindText(layout.end_marker, Prefix(text, toolkit::Length(text) - 1), "}");

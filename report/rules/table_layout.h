@@ -70,4 +70,10 @@ struct TableLayout {
 // repair whether a rewritten table will be found.
 TableLayout FindTableLayout(std::string_view text, std::string_view name);
 
+// The same search with the first "#TABLEname#" and "#nameTABLE#" already known (1-based, 0
+// when there is none), as FindText(1, text, marker) finds them: a check of thousands of tables
+// looks them up once rather than searching the text from its start for each. Example: for
+// "{\rtlch\f0 #TABLEa#}...", start_marker is 12.
+TableLayout FindTableLayout(std::string_view text, std::string_view name, int32_t start_marker, int32_t end_marker);
+
 }  // namespace report

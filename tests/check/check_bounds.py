@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """vorrel-check (natively, or vorrel-check.exe under Wine) on inputs made to push its bounds: the
-hostile inputs of tests/report/hostile simulated with vorrel's bounds, a marker name that holds
+hostile inputs of tests/report/hostile simulated with vorrel's bounds, the large ones that
+tests/report/make_hostile.py writes (thousands of tables and pictures, deep groups, millions of
+markers), a marker name that holds
 terminal commands, folders and special files given as inputs, data files of millions of lines
 summed up, a picture too big to embed, and writers' quirks in great number. A generous time guard only catches a bound that is lost."""
 
@@ -17,6 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_fixtures as fixtures  # noqa: E402
 
 HOSTILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "report", "hostile")
+sys.path.insert(0, os.path.dirname(HOSTILE))
+import make_hostile  # noqa: E402
 guard_seconds = 120  # set from --guard
 CRLF = b"\r\n"
 TEMPLATE = rb"{\rtf1 {\rtlch\f0 \fs20 #K#}\par}"
@@ -61,6 +65,35 @@ def hostile(checker, work):
                   f"given up: {given_up[:3]}..{given_up[-3:]}")
             check(all(any(r["problem"] and "given up" in r["text"] for r in line["remarks"])
                       for line in lines if line["line"] in given_up), f"{case}: a line given up says nothing of it")
+        shutil.rmtree(folder)
+
+
+def made_hostile(checker, work):
+    """The large inputs of make_hostile.py: every table and every picture found and filled once,
+    deep groups followed to the split marker at their bottom, millions of markers all listed."""
+    for case in make_hostile.CASES:
+        folder = os.path.join(work, case)
+        make_hostile.make(folder, case)
+        count = make_hostile.CASES[case][1]
+        if case.startswith("tables-") or case.startswith("pictures-"):
+            result = run_json(checker, folder, ["template.rtf", "data.txt"])
+            kind = "tables" if case.startswith("tables-") else "pictures"
+            check(len(result[kind]) == count, f"{case}: {len(result[kind])} {kind}")
+            # The first 1,000 lines are listed, the rest only counted.
+            lines, left = result["run"]["lines"], result["run"]["not_listed"]
+            done = [line["table"]["passes"] == 1 if line["table"] else len(line["picture"]["offsets"]) == 1
+                    for line in lines]
+            check(all(done) and len(lines) + left["entries"] == count, f"{case}: {done.count(False)} listed lines failed")
+            problems = [r["text"] for line in lines for r in line["remarks"] if r["problem"]]
+            check(left["problems"] == 0 and (kind == "pictures" or not problems), f"{case}: {problems[:3]}, {left}")
+        elif case.startswith("deep-groups-"):
+            result = run_json(checker, folder, ["template.rtf", "data.txt"])
+            split = result["split_markers"]
+            check(len(split) == 1 and split[0]["text"] == "#AB#", f"{case}: split markers {split}")
+        else:
+            code, out, err = run(checker, folder, ["template.rtf"])
+            heading = b"Split markers (%d)" % count if case.startswith("split-") else b"Markers (%d)" % count
+            check(code in (0, 1) and err == b"" and heading in out, f"{case}: exit code {code}, {err!r}")
         shutil.rmtree(folder)
 
 
@@ -167,7 +200,7 @@ def main():
     work = os.path.abspath(options.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    cases = [("hostile inputs", hostile), ("control bytes", control_bytes),
+    cases = [("hostile inputs", hostile), ("large hostile inputs", made_hostile), ("control bytes", control_bytes),
              ("folders and special files", special_files), ("long data files", long_data),
              ("a picture too big to embed", big_picture), ("writer quirks", writer_quirks)]
     failures = fixtures.run_cases([(name, lambda case=case: case(checker, work)) for name, case in cases],

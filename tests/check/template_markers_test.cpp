@@ -19,6 +19,13 @@
 namespace report::check {
 namespace {
 
+// The check's text output, whole.
+std::string TextOutput(const report::check::CheckResult& result) {
+  std::string text;
+  report::check::OutputText(result, [&text](std::string_view piece) { text += piece; });
+  return text;
+}
+
 TEST(VisibleText, ShowsWhatAReaderSees) {
   struct Case {
     std::string rtf;
@@ -126,13 +133,18 @@ TEST(SplitMarkers, ToldByWhetherTheLookChangesOrALetterIsEscaped) {
       {"#SIGN\\'c9#", false, true, "writes a letter of it as an escape"},
       {"#PR\\u220\\'dcFNR#", false, true, "writes a letter of it as an escape"},
       {"{\\b #SIGN}{\\'c9#}", true, true, "give the whole marker one formatting"},
+      // A group's end puts back the look it opened with, however it changed it.
+      {"{\\fs20{\\fs24\\plain}#A}{\\fs20 B#}", false, false, "retype it in one go"},
+      {"{\\b{\\b0 #A}\\b0 B#}", false, false, "retype it in one go"},
+      {"{\\b\\i{\\ulnone\\ul #A}B#}", true, false, "give the whole marker one formatting"},
+      {"{\\b {\\i\\plain #A}B#}", true, false, "give the whole marker one formatting"},
   };
   for (const Case& c : cases) {
     const std::vector<SplitMarker> split = FindSplitMarkers(c.rtf, Places(c.rtf));
     ASSERT_EQ(split.size(), 1u) << c.rtf;
     EXPECT_EQ(split[0].changes_look, c.changes_look) << c.rtf;
     EXPECT_EQ(split[0].escaped, c.escaped) << c.rtf;
-    const std::string text = OutputText(CheckTemplate("t.rtf", "{\\rtf1 " + c.rtf + "}", std::nullopt, std::nullopt));
+    const std::string text = TextOutput(CheckTemplate("t.rtf", "{\\rtf1 " + c.rtf + "}", std::nullopt, std::nullopt));
     EXPECT_NE(text.find(c.advice), std::string::npos) << text;
   }
 }
@@ -203,7 +215,7 @@ TEST(CodePages, TextIsShownInUtf8FromTheTemplatesCodePage) {
       {"{\\rtf1\\ansi\\ansicpg932 #\x82\xa0#}", "#<82><A0>#"},  // not single-byte
   };
   for (const Case& c : cases) {
-    const std::string text = OutputText(CheckTemplate("t.rtf", c.rtf, std::nullopt, std::nullopt));
+    const std::string text = TextOutput(CheckTemplate("t.rtf", c.rtf, std::nullopt, std::nullopt));
     EXPECT_NE(text.find("  " + std::string(c.shown) + "  field"), std::string::npos) << text;
   }
 }
@@ -233,6 +245,34 @@ TEST(Walk, ObservingChangesNothing) {
   } seen;
   EXPECT_EQ(ApplyData(templ, data, &seen), ApplyData(templ, data));
   EXPECT_EQ(seen.indexes, (std::vector<size_t>{0, 1, 4, 5, 6}));
+}
+
+// The one pass over a template's table and picture markers must find what a search for each
+// finds: every place of each marker text, overlapping ones too, and in plain text what
+// FindInPlainText gives for it (which passes over a copy that shares the last one's "#").
+TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
+  const std::vector<std::string> texts = {
+      "#TABLEa#TABLEa#TABLEa#x",
+      "{\\*\\x #PICTUREp#} #PICTUREp#PICTUREp# \\#PICTUREp# #PICTUREq#",
+      "#aTABLE#TABLEb# #TA BLEc# #TABLE# {\\b #TABLEd}#",
+  };
+  for (const std::string& text : texts) {
+    const MarkerOccurrences found = FindLayoutMarkers(text);
+    const auto plain = FindLayoutMarkersInPlainText(text);
+    for (const auto& [marker, places] : found) {
+      std::vector<int32_t> searched;
+      for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        searched.push_back(static_cast<int32_t>(at) + 1);
+      }
+      EXPECT_EQ(places, searched) << marker << " in " << text;
+      const auto in_plain = plain.find(marker);
+      EXPECT_EQ(in_plain == plain.end() ? std::vector<size_t>() : in_plain->second, FindInPlainText(text, marker))
+          << marker << " in " << text;
+    }
+    for (const auto& entry : plain) EXPECT_TRUE(found.contains(entry.first)) << entry.first;
+  }
+  EXPECT_EQ(FindLayoutMarkers(texts[0]).size(), 1u);
+  EXPECT_EQ(FindLayoutMarkers(texts[2]).size(), 3u);  // "#aTABLE#", "#TABLEb#" and "#TABLE#"
 }
 
 }  // namespace

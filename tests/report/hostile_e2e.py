@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Hostile inputs, each a small template and data file in tests/report/hostile/, run through the
 built vorrel (natively, or vorrel.exe under Wine). Each once made a report of gigabytes or ran for
-an hour; here each must end with its bounded report, well inside a generous time guard. The guard
-only catches a bound that is lost: bench/run measures time and memory."""
+an hour; here each must end with its bounded report, well inside a generous time guard. So must
+the large inputs that make_hostile.py writes and whose reports it knows (thousands of tables or
+pictures). The guard only catches a bound that is lost: bench/run measures time and memory."""
 
 import argparse
 import os
@@ -13,6 +14,7 @@ import time
 
 sys.dont_write_bytecode = True  # leave no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_hostile  # noqa: E402
 import vorrel_e2e as e2e  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "hostile")
@@ -40,9 +42,14 @@ CHECKS = {"fields-double-40-times": doubled_markers, "fields-double-1000-lines":
 
 def run_case(v, work, case):
     folder = os.path.join(work, case)
-    os.makedirs(folder)
-    for name in ("data.txt", "template.rtf"):
-        shutil.copy(os.path.join(HERE, case, name), folder)
+    if case in make_hostile.CASES:
+        expected = make_hostile.make(folder, case)
+    else:
+        os.makedirs(folder)
+        for name in ("data.txt", "template.rtf"):
+            shutil.copy(os.path.join(HERE, case, name), folder)
+        expected = None
+    inputs = sorted(os.listdir(folder))
     start = time.monotonic()
     try:
         subprocess.run(v._launch([v.program, "data.txt", "template.rtf", v.local("report.rtf")]), cwd=folder,
@@ -50,10 +57,12 @@ def run_case(v, work, case):
     except subprocess.TimeoutExpired:
         raise e2e.Failure(f"still running after {guard_seconds} s")
     seconds = time.monotonic() - start
-    e2e.check(sorted(os.listdir(folder)) == ["data.txt", "report.rtf", "template.rtf"],
-              f"the folder holds {sorted(os.listdir(folder))}")
+    e2e.check(sorted(os.listdir(folder)) == sorted(inputs + ["report.rtf"]), f"the folder holds {sorted(os.listdir(folder))}")
     report = os.path.join(folder, "report.rtf")
-    if case in CHECKS:
+    if expected is not None:
+        with open(report, "rb") as f:
+            e2e.check(f.read() == expected, "the report differs from the one make_hostile.py gives")
+    elif case in CHECKS:
         CHECKS[case](report, v.windows)
     else:
         with open(report, "rb") as f, open(os.path.join(HERE, case, "report.rtf"), "rb") as g:
@@ -77,8 +86,10 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
 
-    failures = e2e.run_cases([(case, lambda case=case: f"{run_case(v, work, case):.1f} s")
-                              for case in sorted(os.listdir(HERE))], (e2e.Failure, subprocess.CalledProcessError))
+    # Of the generated inputs, those with a known report; the others are for vorrel-check.
+    cases = sorted(os.listdir(HERE)) + [case for case in make_hostile.CASES if make_hostile.REPORTS[case]]
+    failures = e2e.run_cases([(case, lambda case=case: f"{run_case(v, work, case):.1f} s") for case in cases],
+                             (e2e.Failure, subprocess.CalledProcessError))
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -90,17 +90,17 @@ std::string WhatStandsBetween(std::string_view text, std::string_view name, cons
          at(layout.end_marker) + "; " + NoTableAdvice();
 }
 
-// The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)".
-std::string MarkersWithin(std::string_view text, const Places& places, int32_t first, int32_t last,
-                          std::string_view name) {
+// The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)";
+// markers are the text's, left to right.
+std::string MarkersWithin(const std::vector<FoundMarker>& markers, int32_t first, int32_t last, std::string_view name) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
   std::vector<std::string> list;
-  for (const FoundMarker& marker : FindMarkers(text, places)) {
-    if (marker.at.offset < first - 1 || marker.at.offset > last - 1 || marker.text == start || marker.text == end) {
-      continue;
-    }
-    list.push_back(marker.text + " at " + Where(marker.at));
+  auto marker = std::lower_bound(markers.begin(), markers.end(), int64_t{first} - 1,
+                                 [](const FoundMarker& found, int64_t offset) { return found.at.offset < offset; });
+  for (; marker != markers.end() && marker->at.offset <= last - 1; ++marker) {
+    if (marker->text == start || marker->text == end) continue;
+    list.push_back(marker->text + " at " + Where(marker->at));
   }
   return ListOf(list);
 }
@@ -132,7 +132,7 @@ void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
 
 // Remarks on a layout that was found: what is repeated, and what surprises it holds.
 void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                   TableCheck& check) {
+                   const std::vector<FoundMarker>& markers, TableCheck& check) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
   check.region_from = places.At(layout.region_start - 1);
@@ -184,7 +184,7 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   const std::string last_row_hint =
       "; the repeated row is the first one with \" \\ltrrow\" after the start marker, which some word processors "
       "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
-  const std::string front_lost = MarkersWithin(text, places, layout.head_end, layout.row_start - 1, name);
+  const std::string front_lost = MarkersWithin(markers, layout.head_end, layout.row_start - 1, name);
   if (!front_lost.empty()) {
     check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
                                        front_lost + ": it is lost" + last_row_hint});
@@ -197,7 +197,7 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
                                  Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
-    const std::string back_lost = MarkersWithin(text, places, cut, region_last, name);
+    const std::string back_lost = MarkersWithin(markers, cut, region_last, name);
     if (!back_lost.empty()) {
       check.remarks.push_back(
           {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
@@ -238,12 +238,16 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
 }
 
 TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
+  return CheckTable(text, name, FindTableLayout(text, name), places, FindMarkers(text, places));
+}
+
+TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                      const std::vector<FoundMarker>& markers) {
   TableCheck check;
   check.name = std::string(name);
-  const TableLayout layout = FindTableLayout(text, name);
   check.step = layout.step;
   if (layout.step == TableLayoutStep::kFound) {
-    DescribeFound(text, name, layout, places, check);
+    DescribeFound(text, name, layout, places, markers, check);
     return check;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
@@ -291,12 +295,13 @@ std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view n
   return problems;
 }
 
-PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places) {
+PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places,
+                          std::span<const int32_t> occurrences) {
   PictureCheck check;
   check.name = std::string(name);
   const std::string marker = PictureMarker(name);
   const int32_t marker_length = toolkit::Length(marker);
-  const PicturePlaces found = FindPicturePlaces(text, name);
+  const PicturePlaces found = FindPicturePlaces(text, name, occurrences);
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
 
   for (const PictureStretch& stretch : found.stretches) {
@@ -316,16 +321,19 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
     check.places.push_back(std::move(place));
   }
 
-  // Markers that no stretch took.
-  for (int32_t p = toolkit::FindText(1, text, marker); p != 0; p = toolkit::FindText(p + marker_length, text, marker)) {
+  // Markers that no stretch took, each found after the one before as a search would find it.
+  auto stretch = found.stretches.begin();
+  for (auto next = occurrences.begin(); next != occurrences.end();
+       next = std::lower_bound(next, occurrences.end(), *next + marker_length)) {
+    const int32_t p = *next;
     if (found.unclosed != 0 && p >= found.unclosed) {
       check.remarks.push_back({true, marker + " at " + at(found.unclosed) +
                                          " has no \"}\" after it: it and the text after it are left as they are"});
       break;
     }
-    const bool taken = std::any_of(found.stretches.begin(), found.stretches.end(),
-                                   [p](const PictureStretch& stretch) { return Within(p, stretch); });
-    if (!taken) {
+    // The stretches run left to right, apart: the one that may hold p is the first not before it.
+    while (stretch != found.stretches.end() && stretch->last < p) ++stretch;
+    if (stretch == found.stretches.end() || !Within(p, *stretch)) {
       check.remarks.push_back({true, marker + " at " + at(p) + " has no \"\\\" before it: it is left as it is"});
     }
   }
@@ -334,17 +342,29 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
 
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
                                     const Places& places) {
+  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
+  const auto first = [&occurrences](const std::string& marker) {
+    const auto found = occurrences.find(marker);
+    return found == occurrences.end() ? 0 : found->second.front();
+  };
   std::vector<TableCheck> checks;
-  for (const std::string& name : NamesOf(markers, {MarkerKind::kTableStart, MarkerKind::kTableEnd}))
-    checks.push_back(CheckTable(text, name, places));
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kTableStart, MarkerKind::kTableEnd})) {
+    const int32_t start = first(TableStartMarker(name));
+    const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
+    checks.push_back(CheckTable(text, name, layout, places, markers));
+  }
   return checks;
 }
 
 std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
                                         const Places& places) {
+  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   std::vector<PictureCheck> checks;
-  for (const std::string& name : NamesOf(markers, {MarkerKind::kPicture}))
-    checks.push_back(CheckPicture(text, name, places));
+  for (const std::string& name : NamesOf(markers, {MarkerKind::kPicture})) {
+    const auto found = occurrences.find(PictureMarker(name));
+    checks.push_back(
+        CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));
+  }
   return checks;
 }
 

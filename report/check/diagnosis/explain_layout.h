@@ -1,6 +1,8 @@
 // Explains how vorrel's table expansion and picture embedding see a template, by asking them.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,10 @@ namespace report::check {
 // The layout search of the table expansion for one name, in plain words with places.
 TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places);
 
+// The same for a layout already searched for, with the text's markers (FindMarkers).
+TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                      const std::vector<FoundMarker>& markers);
+
 // Why the layout search stopped, in a few words without places; empty when it did not.
 std::string FailedStep(const TableLayout& layout, std::string_view name);
 
@@ -24,8 +30,10 @@ std::string FailedStep(const TableLayout& layout, std::string_view name);
 std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
                                        const Places& places);
 
-// What the picture embedding would replace for one name, and the markers it would leave.
-PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places);
+// What the picture embedding would replace for one name, and the markers it would leave;
+// occurrences are where its marker stands (FindLayoutMarkers).
+PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places,
+                          std::span<const int32_t> occurrences);
 
 // One check per table name and per picture name among the markers, in order of appearance.
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,

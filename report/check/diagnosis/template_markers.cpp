@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
@@ -30,8 +31,10 @@ FoundMarker Classify(std::string_view text, Place at) {
 }  // namespace
 
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
+  const std::vector<MarkerSpan> spans = FindMarkerSpans(text);
   std::vector<FoundMarker> markers;
-  for (const MarkerSpan& span : FindMarkerSpans(text)) {
+  markers.reserve(spans.size());  // a list of millions is not grown, and copied, by halves
+  for (const MarkerSpan& span : spans) {
     markers.push_back(
         Classify(text.substr(span.first, span.last - span.first + 1), places.At(static_cast<int64_t>(span.first))));
   }
@@ -40,13 +43,21 @@ std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places
 
 std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds) {
   std::vector<std::string> names;
+  std::unordered_set<std::string_view> seen;  // views of the markers' names
   for (const FoundMarker& marker : markers) {
-    if (std::find(kinds.begin(), kinds.end(), marker.kind) != kinds.end() &&
-        std::find(names.begin(), names.end(), marker.name) == names.end()) {
+    if (std::find(kinds.begin(), kinds.end(), marker.kind) != kinds.end() && seen.insert(marker.name).second) {
       names.push_back(marker.name);
     }
   }
   return names;
+}
+
+MarkerOccurrences FindLayoutMarkers(std::string_view text) {
+  MarkerOccurrences found;
+  VisitLayoutMarkers(text, [&found](size_t at, std::string_view marker) {
+    found[std::string(marker)].push_back(static_cast<int32_t>(at) + 1);
+  });
+  return found;
 }
 
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {

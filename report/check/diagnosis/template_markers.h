@@ -2,9 +2,11 @@
 // markup is ignored.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "report/check/reading/places.h"
@@ -20,6 +22,14 @@ std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places
 // The names of the markers of the given kinds, each once, in order of first appearance.
 // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".
 std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds);
+
+// Every place where a table or picture marker text stands in text, by that text: each "#", the
+// name bytes after it and the "#" that ends them, overlapping ones too, 1-based and left to
+// right, so that each is where FindText from some position finds that marker. One pass
+// replaces a search of the whole text per table and per picture name. Example: in
+// "#TABLEa#TABLEa#x" the marker "#TABLEa#" stands at 1 and at 8.
+using MarkerOccurrences = std::unordered_map<std::string, std::vector<int32_t>>;
+MarkerOccurrences FindLayoutMarkers(std::string_view text);
 
 // Markers that the reader sees but that markup, a line break or an escape interrupts in
 // the file, so no data line can fill them.

@@ -193,6 +193,59 @@ class Json {
   std::string out_;
 };
 
+// Writes one JSON object or array as it goes, in the layout of Json, so that a result of
+// millions of markers is never held as text: each member or element is handed over as it is
+// made (an element's own text, built with Json, is small), and what is written goes out in
+// pieces of about kPiece bytes.
+class JsonStream {
+ public:
+  JsonStream(const OutputSink& sink, int level) : sink_(sink), level_(level) {}
+  ~JsonStream() { Flush(); }
+  JsonStream(const JsonStream&) = delete;
+  JsonStream& operator=(const JsonStream&) = delete;
+
+  // The level of an element or member of the innermost open object or array, for Json.
+  int Inner() const { return level_ + static_cast<int>(open_.size()); }
+  // An object ('{') or array ('[') member (an element when key is empty) whose content follows.
+  void Open(std::string_view key, char open) {
+    if (!open_.empty()) Prefix(key);
+    out_ += open;
+    open_.push_back({open == '{' ? '}' : ']', true});
+  }
+  void Raw(std::string_view key, std::string_view value) {
+    Prefix(key);
+    out_ += value;
+    if (out_.size() >= kPiece) Flush();
+  }
+  void Close() {
+    const Frame frame = open_.back();
+    open_.pop_back();
+    if (!frame.empty) out_ += "\n" + std::string(2 * static_cast<size_t>(level_ + open_.size()), ' ');
+    out_ += frame.close;
+  }
+
+ private:
+  static constexpr size_t kPiece = 64 * 1024;
+  struct Frame {
+    char close;
+    bool empty;
+  };
+  void Prefix(std::string_view key) {
+    out_ += open_.back().empty ? "\n" : ",\n";
+    open_.back().empty = false;
+    out_.append(2 * static_cast<size_t>(Inner()), ' ');
+    if (!key.empty()) out_ += JsonString(key) + ": ";
+  }
+  void Flush() {
+    if (!out_.empty()) sink_(out_);
+    out_.clear();
+  }
+  const OutputSink& sink_;
+  int level_;
+  std::vector<Frame> open_;
+  std::string out_;
+};
+
 std::string PlaceJson(const Place& place, int level) {
   return Json(level).Number("line", place.line).Number("column", place.column).Number("offset", place.offset).Object();
 }
@@ -209,68 +262,72 @@ std::string RemarksJson(const std::vector<Remark>& remarks, int level) {
   return array.Array();
 }
 
-std::string MarkersJson(const std::vector<FoundMarker>& markers, int level) {
-  Json array(level);
+void MarkersJson(JsonStream& out, std::string_view key, const std::vector<FoundMarker>& markers) {
+  out.Open(key, '[');
+  const int level = out.Inner();
   for (const FoundMarker& marker : markers) {
-    Json object(level + 1);
+    Json object(level);
     object.Text("text", marker.text).Text("kind", MarkerKindName(marker.kind)).Text("name", marker.name);
     object.MaybeNumber("item", marker.item > 0 ? std::optional<int64_t>(marker.item) : std::nullopt);
-    array.Raw("", object.Raw("at", PlaceJson(marker.at, level + 2)).Object());
+    out.Raw("", object.Raw("at", PlaceJson(marker.at, level + 1)).Object());
   }
-  return array.Array();
+  out.Close();
 }
 
-std::string SplitJson(const std::vector<SplitMarker>& markers, int level) {
-  Json array(level);
+void SplitJson(JsonStream& out, const std::vector<SplitMarker>& markers) {
+  out.Open("split_markers", '[');
+  const int level = out.Inner();
   for (const SplitMarker& marker : markers) {
-    Json markup(level + 2);
+    Json markup(level + 1);
     for (const Markup& piece : marker.markup) {
-      markup.Raw("", Json(level + 3).Raw("at", PlaceJson(piece.at, level + 4)).Text("text", piece.text).Object());
+      markup.Raw("", Json(level + 2).Raw("at", PlaceJson(piece.at, level + 3)).Text("text", piece.text).Object());
     }
-    array.Raw("", Json(level + 1)
-                      .Text("text", marker.text)
-                      .Raw("at", PlaceJson(marker.at, level + 2))
-                      .Raw("end", PlaceJson(marker.end, level + 2))
-                      .Raw("markup", markup.Array())
-                      .Object());
+    out.Raw("", Json(level)
+                    .Text("text", marker.text)
+                    .Raw("at", PlaceJson(marker.at, level + 1))
+                    .Raw("end", PlaceJson(marker.end, level + 1))
+                    .Raw("markup", markup.Array())
+                    .Object());
   }
-  return array.Array();
+  out.Close();
 }
 
-std::string TablesJson(const std::vector<TableCheck>& tables, int level) {
-  Json array(level);
+void TablesJson(JsonStream& out, const std::vector<TableCheck>& tables) {
+  out.Open("tables", '[');
+  const int level = out.Inner();
   for (const TableCheck& table : tables) {
-    Json object(level + 1);
+    Json object(level);
     object.Text("name", table.name).Text("step", StepName(table.step));
-    object.Raw("region_from", OptionalPlace(table.region_from, level + 2));
-    object.Raw("region_to", OptionalPlace(table.region_to, level + 2));
-    object.Raw("row_start", OptionalPlace(table.row_start, level + 2));
+    object.Raw("region_from", OptionalPlace(table.region_from, level + 1));
+    object.Raw("region_to", OptionalPlace(table.region_to, level + 1));
+    object.Raw("row_start", OptionalPlace(table.row_start, level + 1));
     object.MaybeText("row_template", table.row_template).MaybeNumber("open_groups_per_row", table.open_groups_per_row);
-    array.Raw("", object.Raw("remarks", RemarksJson(table.remarks, level + 2)).Object());
+    out.Raw("", object.Raw("remarks", RemarksJson(table.remarks, level + 1)).Object());
   }
-  return array.Array();
+  out.Close();
 }
 
-std::string PicturesJson(const std::vector<PictureCheck>& pictures, int level) {
-  Json array(level);
+void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
+  out.Open("pictures", '[');
+  const int level = out.Inner();
   for (const PictureCheck& picture : pictures) {
-    Json places(level + 2);
+    Json places(level + 1);
     for (const PicturePlace& place : picture.places) {
-      places.Raw("", Json(level + 3)
-                         .Raw("marker", PlaceJson(place.marker, level + 4))
-                         .Raw("from", PlaceJson(place.from, level + 4))
-                         .Raw("to", PlaceJson(place.to, level + 4))
+      places.Raw("", Json(level + 2)
+                         .Raw("marker", PlaceJson(place.marker, level + 3))
+                         .Raw("from", PlaceJson(place.from, level + 3))
+                         .Raw("to", PlaceJson(place.to, level + 3))
                          .Text("removed_before", place.removed_before)
                          .Text("removed_after", place.removed_after)
                          .Object());
     }
-    array.Raw("", Json(level + 1)
-                      .Text("name", picture.name)
-                      .Raw("places", places.Array())
-                      .Raw("remarks", RemarksJson(picture.remarks, level + 2))
-                      .Object());
+    out.Raw("", Json(level)
+                    .Text("name", picture.name)
+                    .Raw("places", places.Array())
+                    .Raw("remarks", RemarksJson(picture.remarks, level + 1))
+                    .Object());
   }
-  return array.Array();
+  out.Close();
 }
 
 std::string LineJson(const LineCheck& line, int level) {
@@ -309,44 +366,60 @@ std::string LineJson(const LineCheck& line, int level) {
   return object.Raw("remarks", RemarksJson(line.remarks, level + 1)).Object();
 }
 
-std::string RunJson(const RunCheck& run, int level) {
-  Json lines(level + 1);
-  for (const LineCheck& line : run.lines) lines.Raw("", LineJson(line, level + 2));
-  Json utf8(level + 1);
+void RunJson(JsonStream& out, const RunCheck& run) {
+  out.Open("run", '{');
+  const int level = out.Inner();
+  out.Open("lines", '[');
+  for (const LineCheck& line : run.lines) out.Raw("", LineJson(line, level + 1));
+  out.Close();
+  Json utf8(level);
   for (const int32_t line : run.utf8_lines) utf8.Number("", line);
-  Json not_listed(level + 1);
+  Json not_listed(level);
   not_listed.Number("first", run.not_listed.first).Number("lines", run.not_listed.lines);
   not_listed.Number("entries", run.not_listed.entries).Number("problems", run.not_listed.problems);
-  Json object(level);
-  object.Raw("lines", lines.Array()).Raw("not_listed", not_listed.Object());
-  object.Raw("unfilled", MarkersJson(run.unfilled, level + 1)).Number("unfilled_not_listed", run.unfilled_not_listed);
-  object.Number("open_groups", run.open_groups);
-  object.MaybeNumber("code_page", run.code_page ? std::optional<int64_t>(*run.code_page) : std::nullopt);
-  object.Raw("utf8_lines", utf8.Array()).Number("utf8_lines_not_listed", run.utf8_lines_not_listed);
-  return object.Raw("remarks", RemarksJson(run.remarks, level + 1)).Object();
+  out.Raw("not_listed", not_listed.Object());
+  MarkersJson(out, "unfilled", run.unfilled);
+  out.Raw("unfilled_not_listed", std::to_string(run.unfilled_not_listed));
+  out.Raw("open_groups", std::to_string(run.open_groups));
+  out.Raw("code_page", run.code_page ? std::to_string(*run.code_page) : "null");
+  out.Raw("utf8_lines", utf8.Array());
+  out.Raw("utf8_lines_not_listed", std::to_string(run.utf8_lines_not_listed));
+  out.Raw("remarks", RemarksJson(run.remarks, level));
+  out.Close();
 }
 
-// The check result as one JSON object at the given level of nesting.
-std::string CheckJson(const CheckResult& result, int level) {
-  Json object(level);
-  object.Text("format", "vorrel-check 2").Text("template", result.template_name);
-  object.MaybeText("data", result.data_name);
+// The members of the check result's JSON object, into the object open in out.
+void CheckJson(JsonStream& out, const CheckResult& result) {
+  const int level = out.Inner();
+  out.Raw("format", JsonString("vorrel-check 2"));
+  out.Raw("template", JsonString(result.template_name));
+  out.Raw("data", result.data_name ? JsonString(*result.data_name) : "null");
   const int32_t problems = ProblemCount(result);
-  object.Flag("attention", problems > 0).Number("problems", problems);
-  object.Raw("remarks", RemarksJson(result.remarks, level + 1));
-  object.Raw("markers", MarkersJson(result.markers, level + 1));
-  object.Raw("split_markers", SplitJson(result.split_markers, level + 1));
-  object.Raw("tables", TablesJson(result.tables, level + 1));
-  object.Raw("pictures", PicturesJson(result.pictures, level + 1));
-  object.Raw("run", result.run ? RunJson(*result.run, level + 1) : "null");
-  return object.Object();
+  out.Raw("attention", problems > 0 ? "true" : "false");
+  out.Raw("problems", std::to_string(problems));
+  out.Raw("remarks", RemarksJson(result.remarks, level));
+  MarkersJson(out, "markers", result.markers);
+  SplitJson(out, result.split_markers);
+  TablesJson(out, result.tables);
+  PicturesJson(out, result.pictures);
+  if (result.run) {
+    RunJson(out, *result.run);
+  } else {
+    out.Raw("run", "null");
+  }
 }
 
 }  // namespace
 
-std::string OutputText(const CheckResult& result) {
+void OutputText(const CheckResult& result, const OutputSink& sink) {
+  // The text goes out in pieces, so that millions of markers are never held as text at once.
   const UpperHalf* page = result.upper_half;
   std::string out = "Template " + Shown(result.template_name) + "\n";
+  const auto piece = [&out, &sink] {
+    if (out.size() < 64 * 1024) return;
+    sink(out);
+    out.clear();
+  };
   if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
   Remarks(out, result.remarks, "", page);
 
@@ -354,24 +427,28 @@ std::string OutputText(const CheckResult& result) {
   for (const FoundMarker& marker : result.markers) {
     out += "  " + Where(marker.at) + "  " + ShownAsText(marker.text, page) + "  " +
            ShownAsText(MarkerDescription(marker), page) + "\n";
+    piece();
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
   for (const SplitMarker& marker : result.split_markers) {
     out += "  problem: " + ShownAsText(SplitSentence(marker), page) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
+    piece();
   }
 
   out += "\n" + Heading("Tables", result.tables.size());
   for (const TableCheck& table : result.tables) {
     out += "  " + ShownAsText(table.name, page) + "\n";
     Remarks(out, table.remarks, "    ", page);
+    piece();
   }
 
   out += "\n" + Heading("Pictures", result.pictures.size());
   for (const PictureCheck& picture : result.pictures) {
     out += "  " + ShownAsText(picture.name, page) + "\n";
     Remarks(out, picture.remarks, "    ", page);
+    piece();
   }
 
   if (result.run) {
@@ -383,6 +460,7 @@ std::string OutputText(const CheckResult& result) {
                                  : "lines " + std::to_string(line.line) + " to " + std::to_string(line.last) + ", each";
       out += "  " + which + "  " + LineKindName(line.kind) + "  " + QuoteAsText(line.text, page, 30) + "\n";
       Remarks(out, line.remarks, "    ", page);
+      piece();
     }
     const NotListed& left = run.not_listed;
     if (left.lines > 0) {
@@ -394,12 +472,20 @@ std::string OutputText(const CheckResult& result) {
     Remarks(out, run.remarks, "    ", page);
   }
 
-  return out + "\n" + Verdict(ProblemCount(result));
+  sink(out + "\n" + Verdict(ProblemCount(result)));
 }
 
-std::string OutputJson(const CheckResult& result) { return CheckJson(result, 0) + "\n"; }
+void OutputJson(const CheckResult& result, const OutputSink& sink) {
+  {
+    JsonStream out(sink, 0);
+    out.Open("", '{');
+    CheckJson(out, result);
+    out.Close();
+  }
+  sink("\n");
+}
 
-std::string OutputText(const FixResult& result) {
+void OutputText(const FixResult& result, const OutputSink& sink) {
   std::string out = "Template " + Shown(result.template_name) + ", fixed template " + Shown(result.fixed_name) + "\n";
   const UpperHalf* page = result.check.upper_half;
   const auto notes = [&out, page](std::string_view title, const std::vector<FixNote>& list) {
@@ -411,10 +497,10 @@ std::string OutputText(const FixResult& result) {
   const std::vector<std::string> problems = ProblemLines(result.check);
   out += "\n" + Heading("Still to fix in " + Shown(result.fixed_name), problems.size());
   for (const std::string& problem : problems) out += "  problem: " + ShownAsText(problem, page) + "\n";
-  return out + "\n" + Verdict(ProblemCount(result.check));
+  sink(out + "\n" + Verdict(ProblemCount(result.check)));
 }
 
-std::string OutputJson(const FixResult& result) {
+void OutputJson(const FixResult& result, const OutputSink& sink) {
   const auto notes = [](const std::vector<FixNote>& list) {
     Json array(1);
     for (const FixNote& note : list) {
@@ -422,11 +508,22 @@ std::string OutputJson(const FixResult& result) {
     }
     return array.Array();
   };
-  Json object(0);
-  object.Text("format", "vorrel-check fix 1").Text("template", result.template_name).Text("fixed", result.fixed_name);
-  object.Flag("attention", NeedsAttention(result)).Number("problems", ProblemCount(result.check));
-  object.Raw("changes", notes(result.changes)).Raw("left", notes(result.left));
-  return object.Raw("check", CheckJson(result.check, 1)).Object() + "\n";
+  {
+    JsonStream out(sink, 0);
+    out.Open("", '{');
+    out.Raw("format", JsonString("vorrel-check fix 1"));
+    out.Raw("template", JsonString(result.template_name));
+    out.Raw("fixed", JsonString(result.fixed_name));
+    out.Raw("attention", NeedsAttention(result) ? "true" : "false");
+    out.Raw("problems", std::to_string(ProblemCount(result.check)));
+    out.Raw("changes", notes(result.changes));
+    out.Raw("left", notes(result.left));
+    out.Open("check", '{');
+    CheckJson(out, result.check);
+    out.Close();
+    out.Close();
+  }
+  sink("\n");
 }
 
 }  // namespace report::check

@@ -2,20 +2,26 @@
 // programs (see docs/vorrel-check.md).
 #pragma once
 
-#include <string>
+#include <functional>
+#include <string_view>
 
 #include "report/check/result/check_result.h"
 
 namespace report::check {
 
+// Where the output goes, piece after piece (the program's standard output). The output is
+// handed over as it is made, never held whole: a result of millions of markers prints in
+// pieces of tens of kilobytes.
+using OutputSink = std::function<void(std::string_view)>;
+
 // What vorrel-check prints for a check: its sections as text, ending with the verdict
 // ("Nothing needs attention." or "2 problems need attention."), or the result as one JSON object.
-std::string OutputText(const CheckResult& result);
-std::string OutputJson(const CheckResult& result);
+void OutputText(const CheckResult& result, const OutputSink& sink);
+void OutputJson(const CheckResult& result, const OutputSink& sink);
 
 // What --fix did: one line per change and per thing left as it stands, then what the repaired
 // template still needs. The JSON holds the check of the repaired template whole.
-std::string OutputText(const FixResult& result);
-std::string OutputJson(const FixResult& result);
+void OutputText(const FixResult& result, const OutputSink& sink);
+void OutputJson(const FixResult& result, const OutputSink& sink);
 
 }  // namespace report::check

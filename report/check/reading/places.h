@@ -11,8 +11,9 @@
 namespace report::check {
 
 // Turns byte offsets of one text into places (line and column). The text must outlive it.
-// Lines are counted only as far as places are asked for, and only the places asked for are
-// kept: a long template costs no memory per line, and is read once when asked in order.
+// Lines are counted only as far as places are asked for, and a place is kept only every
+// kMarkSpacing bytes or more, besides the last one asked for: a long template costs no memory
+// per line nor per place (millions of markers), and is read once when asked in order.
 class Places {
  public:
   explicit Places(std::string_view text) : text_(text) {}
@@ -25,8 +26,10 @@ class Places {
     int32_t line = 1;
     size_t line_start = 0;
   };
+  static constexpr size_t kMarkSpacing = 4096;
   std::string_view text_;
   mutable std::vector<Mark> marks_{Mark{}};  // in order of end
+  mutable Mark last_;                        // the last place asked for
 };
 
 }  // namespace report::check

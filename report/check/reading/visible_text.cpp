@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -38,37 +39,86 @@ char ShownAs(std::string_view name) {
   return '\0';
 }
 
-// The character formatting in force, as the words that set it and their values.
-using Look = std::vector<std::pair<std::string_view, int64_t>>;
+// Words that change how text looks. The toggles among them (all but the last six) are off with a 0.
+constexpr std::array<std::string_view, 20> kLookWords = {
+    "b",     "i", "ul",   "uld",  "uldb", "ulw", "strike", "super", "sub",       "caps",
+    "scaps", "v", "outl", "shad", "f",    "fs",  "cf",     "cb",    "highlight", "chcbpat"};
+constexpr size_t kFirstValueWord = 14;  // "f": from here on a 0 is a value, not "off"
 
-// Words that change how text looks. The toggles among them are off with a 0.
-bool IsLookWord(std::string_view name) {
-  static constexpr std::array<std::string_view, 20> kWords = {
-      "b",  "i",     "ul",  "uld",  "uldb",  "ulw", "strike", "f",    "fs",        "cf",
-      "cb", "super", "sub", "caps", "scaps", "v",   "outl",   "shad", "highlight", "chcbpat"};
-  return std::find(kWords.begin(), kWords.end(), name) != kWords.end();
+size_t LookWord(std::string_view name) {
+  return static_cast<size_t>(std::find(kLookWords.begin(), kLookWords.end(), name) - kLookWords.begin());
 }
 
-void SetLook(Look& look, const RtfToken& word) {
-  const auto set = [&look](std::string_view name, int64_t value, bool off) {
-    std::erase_if(look, [name](const auto& entry) { return entry.first == name; });
-    if (!off) look.emplace_back(name, value);
-    std::sort(look.begin(), look.end());
-  };
-  if (word.name == "plain") {
-    look.clear();
-  } else if (word.name == "ulnone") {
-    set("ul", 0, true);
-  } else if (word.name == "nosupersub") {
-    set("super", 0, true);
-    set("sub", 0, true);
-  } else if (IsLookWord(word.name)) {
-    const int64_t value = word.has_parameter ? word.parameter : 1;
-    const bool toggle = word.name != "f" && word.name != "fs" && word.name != "cf" && word.name != "cb" &&
-                        word.name != "highlight" && word.name != "chcbpat";
-    set(word.name, value, toggle && value == 0);
+// The character formatting in force: the value of each look word that is set (its bit in
+// present); a word that is not set keeps the value 0, so equal looks compare equal whole.
+struct Look {
+  uint32_t present = 0;
+  std::array<int64_t, kLookWords.size()> values{};
+  bool operator==(const Look&) const = default;
+};
+
+// The look in force as the groups open and close. A group keeps no copy of the look it opens
+// with: the value each word had before the group changed it goes on a log, and the group's end
+// puts those values back. Only a group that changes the look has an entry, so deep groups
+// cost nothing more than their changes do (a few bytes each).
+class LookStack {
+ public:
+  const Look& look() const { return look_; }
+  void Open() { ++depth_; }
+  void Close() {
+    if (depth_ == 0) return;  // a "}" of no group opened here changes nothing
+    if (!changed_.empty() && changed_.back().depth == depth_) {
+      for (size_t k = words_.size(); k-- > changed_.back().log_size;) Put(words_[k], was_set_[k] != 0, values_[k]);
+      words_.resize(changed_.back().log_size);
+      was_set_.resize(words_.size());
+      values_.resize(words_.size());
+      changed_.pop_back();
+    }
+    --depth_;
   }
-}
+  void Apply(const RtfToken& word) {
+    if (word.name == "plain") {
+      for (size_t w = 0; w < kLookWords.size(); ++w) Set(w, false, 0);
+    } else if (word.name == "ulnone") {
+      Set(LookWord("ul"), false, 0);
+    } else if (word.name == "nosupersub") {
+      Set(LookWord("super"), false, 0);
+      Set(LookWord("sub"), false, 0);
+    } else if (const size_t w = LookWord(word.name); w < kLookWords.size()) {
+      const int64_t value = word.has_parameter ? word.parameter : 1;
+      Set(w, w >= kFirstValueWord || value != 0, value);
+    }
+  }
+
+ private:
+  struct Changed {
+    size_t depth;
+    size_t log_size;  // the log's length when the group first changed the look
+  };
+  void Put(size_t w, bool set, int64_t value) {
+    const uint32_t bit = uint32_t{1} << w;
+    look_.present = set ? look_.present | bit : look_.present & ~bit;
+    look_.values[w] = set ? value : 0;
+  }
+  void Set(size_t w, bool set, int64_t value) {
+    const bool was = (look_.present >> w & 1) != 0;
+    if (was == set && look_.values[w] == (set ? value : 0)) return;
+    if (depth_ > 0) {  // outside every group nothing is ever put back
+      if (changed_.empty() || changed_.back().depth != depth_) changed_.push_back({depth_, words_.size()});
+      words_.push_back(static_cast<uint8_t>(w));
+      was_set_.push_back(was ? 1 : 0);
+      values_.push_back(look_.values[w]);
+    }
+    Put(w, set, value);
+  }
+  Look look_;
+  size_t depth_ = 0;
+  std::vector<Changed> changed_;
+  // The log, one entry per change, in three arrays to keep each entry small.
+  std::vector<uint8_t> words_;
+  std::vector<uint8_t> was_set_;
+  std::vector<int64_t> values_;
+};
 
 }  // namespace
 
@@ -257,12 +307,54 @@ std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marke
   return found;
 }
 
+void VisitLayoutMarkers(std::string_view text, const std::function<void(size_t at, std::string_view marker)>& visit) {
+  // The spellings with an empty name: "#TABLE#" and "#PICTURE#" without their last "#", and
+  // "#TABLE#" without its first.
+  const std::string table_start = TableStartMarker("");
+  const std::string picture = PictureMarker("");
+  const std::string_view start_spelling = std::string_view(table_start).substr(0, table_start.size() - 1);
+  const std::string_view end_spelling = std::string_view(table_start).substr(1);
+  const std::string_view picture_spelling = std::string_view(picture).substr(0, picture.size() - 1);
+  // Name bytes hold no "#": each marker text runs from one "#" to the next.
+  for (size_t hash = text.find('#'); hash != std::string_view::npos;) {
+    const size_t next = text.find('#', hash + 1);
+    if (next == std::string_view::npos) break;
+    const std::string_view between = text.substr(hash + 1, next - hash - 1);
+    const std::string_view marker = text.substr(hash, next - hash + 1);
+    if (!between.empty() && std::all_of(between.begin(), between.end(), IsMarkerNameByte) &&
+        (marker.starts_with(start_spelling) || marker.ends_with(end_spelling) ||
+         marker.starts_with(picture_spelling))) {
+      visit(hash, marker);
+    }
+    hash = next;
+  }
+}
+
+std::unordered_map<std::string, std::vector<size_t>> FindLayoutMarkersInPlainText(std::string_view rtf) {
+  std::unordered_map<std::string, std::vector<size_t>> found;
+  RtfLexer lexer(rtf);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
+    if (token.kind != RtfKind::kText) continue;
+    // As FindInPlainText searches on after each one found, a marker that shares its first "#"
+    // with the last of the same marker just taken is passed over; no other can overlap it.
+    size_t taken_end = 0;
+    std::string_view taken;
+    VisitLayoutMarkers(rtf.substr(token.begin, token.end - token.begin), [&](size_t at, std::string_view marker) {
+      if (!taken.empty() && at + 1 == taken_end && marker == taken) return;
+      found[std::string(marker)].push_back(token.begin + at);
+      taken = marker;
+      taken_end = at + marker.size();
+    });
+  }
+  return found;
+}
+
 std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers) {
   std::vector<bool> changes(markers.size(), false);
   if (markers.empty()) return changes;
   // One pass over the file keeps the look of the text in force, group by group, and compares
   // it at each character of each marker with the look at the marker's first character.
-  std::vector<Look> looks(1);
+  LookStack looks;
   size_t m = 0;
   size_t c = 0;
   Look first;
@@ -270,16 +362,16 @@ std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && m < markers.size(); token = lexer.Next()) {
     // Every source of a marker's characters that this piece ends after is met now.
     while (m < markers.size() && c < markers[m].chars.size() && markers[m].chars[c].offset < token.end) {
-      if (c == 0) first = looks.back();
-      if (looks.back() != first) changes[m] = true;
+      if (c == 0) first = looks.look();
+      if (looks.look() != first) changes[m] = true;
       if (++c == markers[m].chars.size()) {
         ++m;
         c = 0;
       }
     }
-    if (token.kind == RtfKind::kGroupStart) looks.push_back(looks.back());
-    if (token.kind == RtfKind::kGroupEnd && looks.size() > 1) looks.pop_back();
-    if (token.kind == RtfKind::kControlWord) SetLook(looks.back(), token);
+    if (token.kind == RtfKind::kGroupStart) looks.Open();
+    if (token.kind == RtfKind::kGroupEnd) looks.Close();
+    if (token.kind == RtfKind::kControlWord) looks.Apply(token);
   }
   return changes;
 }

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace report::check {
@@ -99,5 +101,14 @@ std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker
 // word or symbol (as in "\#"), nor in the data of "\binN". Example: in "a #X# \#X# #X#" for
 // "#X#" the offsets 2 and 11.
 std::vector<size_t> FindInPlainText(std::string_view rtf, std::string_view marker);
+
+// Hands visit every table and picture marker text in text ("#TABLEname#", "#nameTABLE#",
+// "#PICTUREname#", by their spellings alone), each "#", name bytes and the next "#", with its
+// 0-based offset, left to right, overlapping ones too. Example: "#TABLEa#TABLEa#x" gives
+// "#TABLEa#" at 0 and at 7.
+void VisitLayoutMarkers(std::string_view text, const std::function<void(size_t at, std::string_view marker)>& visit);
+
+// FindInPlainText for every table and picture marker text at once, in one reading of the file.
+std::unordered_map<std::string, std::vector<size_t>> FindLayoutMarkersInPlainText(std::string_view rtf);
 
 }  // namespace report::check

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/template_markers.h"
@@ -122,12 +125,20 @@ std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
 }
 
 // The edits that rewrite the table name, or why there are none.
+// plain holds where the table and picture markers stand in plain text
+// (FindLayoutMarkersInPlainText).
 std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const VisibleText& shown, std::string_view name,
-                                                const Places& places, StepNote& why) {
+                                                const Places& places,
+                                                const std::unordered_map<std::string, std::vector<size_t>>& plain,
+                                                StepNote& why) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
-  const std::vector<size_t> starts = FindInPlainText(rtf, start);
-  const std::vector<size_t> ends = FindInPlainText(rtf, end);
+  const auto in_plain = [&plain](const std::string& marker) {
+    const auto found = plain.find(marker);
+    return found == plain.end() ? std::vector<size_t>() : found->second;
+  };
+  const std::vector<size_t> starts = in_plain(start);
+  const std::vector<size_t> ends = in_plain(end);
   if (starts.empty()) {
     why.offset = ends.empty() ? 0 : ends.front();
     why.text = "table " + std::string(name) + ": no start marker " + start;
@@ -236,12 +247,14 @@ FixStep RewriteTables(std::string_view rtf) {
   const Places places(rtf);
   const std::vector<FoundMarker> markers = FindMarkers(rtf, places);
   std::optional<VisibleText> shown;
+  std::optional<std::unordered_map<std::string, std::vector<size_t>>> plain;
   const size_t split = SplitMarkerCount(rtf);
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
+    if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
     StepNote note;
-    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, note);
+    const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, *plain, note);
     if (!edits) {
       step.left.push_back(std::move(note));
       continue;
