@@ -9,8 +9,9 @@ namespace report::platform {
 
 // The full name of the program `name` as the system would start it, or empty when there is
 // none: natively the first executable file of that name in a folder of PATH; on Windows the
-// first `name`.exe in a folder of PATH, then under install_folder inside %ProgramW6432% and
-// then inside %ProgramFiles% (a 32-bit program sees the x86 folder there).
+// first `name`.exe in a folder of PATH, then under install_folder inside %ProgramW6432%, then
+// %ProgramFiles% and %ProgramFiles(x86)% (a 32-bit program sees the x86 folder in the first two of
+// these; a 64-bit one the 64-bit folder, and the x86 folder only in the last).
 // FindProgram("soffice", "LibreOffice\\program") is "/usr/bin/soffice" on Debian with LibreOffice,
 // "C:\\Program Files\\LibreOffice\\program\\soffice.exe" on Windows.
 std::string FindProgram(std::string_view name, std::string_view install_folder);

@@ -125,7 +125,7 @@ std::string FindProgram(std::string_view name, std::string_view install_folder) 
     start = end + 1;
   }
   const std::wstring installed = WideFromUtf8(std::string(install_folder)) + L"\\" + file;
-  for (const wchar_t* root : {L"ProgramW6432", L"ProgramFiles"}) {
+  for (const wchar_t* root : {L"ProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)"}) {
     const std::wstring candidate = InFolder(Environment(root), installed);
     if (!candidate.empty() && IsFile(candidate)) return Utf8FromWide(candidate);
   }

@@ -210,8 +210,9 @@ def wine_cases(options):
 
     def run(variables, document):
         """The checker's output and exit code, then whether a private folder is left in %TEMP%."""
-        # A 32-bit program's %ProgramFiles% is made from %ProgramFiles(x86)% when it starts.
-        lines = ["@echo off", "set ProgramW6432=Z:\\none", "set ProgramFiles(x86)=Z:\\none"]
+        # A 32-bit program's %ProgramFiles% is made from %ProgramFiles(x86)% when it starts; a
+        # 64-bit one's is %ProgramFiles% itself.
+        lines = ["@echo off", "set ProgramW6432=Z:\\none", "set ProgramFiles(x86)=Z:\\none", "set ProgramFiles=Z:\\none"]
         folder = "Z:" + installed.replace("/", "\\")
         lines += ["set PATH=%PATH%;" + folder + "\\LibreOffice\\program" if name == "PATH" else "set %s=%s" % (name, folder)
                   for name in variables]
@@ -245,8 +246,10 @@ def wine_cases(options):
         time.sleep(0.5)
         run.send_signal(signal.SIGINT)
         check(run.wait(timeout=60) == 0xC000013A & 0xFF, "exit code %d" % run.returncode)
-        # C: is drive_c of the project's prefix, which wine-run keeps in build/wine.
-        prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(wine), "..", "build", "wine")
+        # C: is drive_c of the project's prefix, which wine-run keeps in build/wine (wine-run64 in
+        # build/wine64).
+        own = "wine64" if os.path.basename(wine).endswith("64") else "wine"
+        prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(wine), "..", "build", own)
         folder = os.path.join(prefix, "drive_c", *outdir[3:].split("\\")[:-1])
         check(outdir.startswith("C:\\") and os.path.isdir(os.path.dirname(folder)), "no such folder: " + outdir)
         check(not os.path.exists(folder), "left over: " + folder)
@@ -254,7 +257,8 @@ def wine_cases(options):
     return [("not found: exit 2", case([], "letter.odt", "Program Files", 2)),
             ("found on the PATH", case(["PATH"], "letter.odt", "#NAME#", 0)),
             ("found under %ProgramW6432%", case(["ProgramW6432"], "letter.odt", "#NAME#", 0)),
-            ("found under %ProgramFiles%", case(["ProgramFiles(x86)"], "letter.odt", "#NAME#", 0)),
+            # The x86 folder: a 32-bit program's %ProgramFiles%, a 64-bit one's %ProgramFiles(x86)%.
+            ("found under the x86 program folder", case(["ProgramFiles(x86)"], "letter.odt", "#NAME#", 0)),
             ("past the time limit", case(["ProgramFiles(x86)"], "hangs.odt", "did not finish within 2 seconds", 2)),
             ("the document is never FIXED", case(["PATH"], "--fix letter.odt .\\LETTER.ODT", "take the place", 2)),
             ("Ctrl+C", interrupted)]
