@@ -6,8 +6,7 @@ writer's own format) as RTF; LibreOffice also saves records.fodt (records of two
 table), re-saves the shipped example, and saves its documents as DOCX. vorrel-check --fix repairs
 each template, and converts the FODT and DOCX documents given to it in place of a template (the
 author's one command), which then has nothing left to fix and comes through a second --fix
-unchanged; vorrel fills it. Each fixed template saved from RTF is saved again by LibreOffice and
-by AbiWord, as it is and with a word changed in the writer's own format, then fixed and filled
+unchanged; vorrel fills it. Each fixed template is saved again by LibreOffice and by AbiWord, as it is and with a word changed in the writer's own format, then fixed and filled
 again. The reports are read back by LibreOffice (to PDF, then pdftotext -layout and pdfimages
 -list) and by AbiWord (to its own format, or as text): every value, every row once with its cells
 side by side, header and total rows once, the picture there. The quirks documents hold what each
@@ -180,7 +179,7 @@ def fix(tools, name, template):
 
 # The small edit an author makes to a fixed template in the writer's own format: a word of the
 # text, which the reader then shows changed.
-EDITS = {"letter": ("Dear", "Hello"), "tables": ("End.", "The end."), "records": ("End.", "The end."), "example": ("Thank you", "Many thanks")}
+EDITS = {"letter": ("Dear", "Hello"), "quirks": ("Mail:", "E-mail:"), "tables": ("End.", "The end."), "records": ("End.", "The end."), "example": ("Thank you", "Many thanks")}
 
 
 def edit_file(path, document):
@@ -341,8 +340,8 @@ def check_report(writer, document, report, edit=None, numbered=True):
 
 def run_native(tools, source):
     """Each writer's template, and each document given as it is, fixed and filled side by side (a
-    document's conversion takes seconds); each fixed template that was saved as RTF is saved again
-    by LibreOffice and by AbiWord, as it is and with a word changed, fixed again and filled the same."""
+    document's conversion takes seconds); each fixed template is saved again by LibreOffice and by
+    AbiWord, as it is and with a word changed, fixed again and filled the same."""
     authored = [("%s-%s" % (writer, document), writer, document, template)
                 for writer, document, template in author(tools, source)]
     writer_of = {name: writer for name, writer, _, _ in authored}
@@ -355,8 +354,7 @@ def run_native(tools, source):
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         fixed = list(pool.map(first_fix, authored))
     first = {path for _, _, path in fixed}
-    resaved = resave(tools, [(name, document, path) for name, document, path in fixed
-                             if document in EDITS and writer_of[name] not in ("fodt", "docx")])
+    resaved = resave(tools, [(name, document, path) for name, document, path in fixed if document in EDITS])
 
     def fixed_and_filled(case):
         name, document, template = case
