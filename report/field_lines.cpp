@@ -62,6 +62,12 @@ void FieldLines::Replay(size_t end) {
 }
 
 void FieldLines::Fill(std::string_view line, std::vector<MarkerFill>* fills) {
+  if (!flat_ && !text_ && FieldText::Takes(line) &&
+      FieldText::LeastFootprint(templ_) > std::max(kLeastFootprintBound, templ_.size())) {
+    // A text of millions of short stretches would outgrow the bound before the first line: the
+    // walk goes flat at once instead of building the index to give it up.
+    flat_ = true;
+  }
   if (!flat_ && !text_ && FieldText::Takes(line)) {
     try {
       if (!longest_known_) {

@@ -215,6 +215,17 @@ std::string FieldText::Text() const {
   return text;
 }
 
+size_t FieldText::LeastFootprint(std::string_view text) {
+  size_t stretches = 1;
+  for (size_t hash = text.find('#'); hash != std::string_view::npos;) {
+    ++stretches;
+    const size_t after = text.find_first_not_of('#', hash);
+    if (after == std::string_view::npos) break;
+    hash = text.find('#', after);
+  }
+  return stretches * (sizeof(Stretch) + sizeof(Piece));
+}
+
 size_t FieldText::Footprint() const {
   // A name in the map costs its node and bytes besides; the table's slots are a pointer each.
   constexpr size_t kMapNode = 64;

@@ -69,6 +69,10 @@ class FieldText {
   size_t Length() const { return static_cast<size_t>(length_); }
   // About how many bytes the index holds besides the texts it points into.
   size_t Footprint() const;
+  // The least Footprint an index of text can have, known from one pass over it without building
+  // it: a stretch and a piece for each run of "#"s. Example: LeastFootprint("#M##M#") counts the
+  // three stretches "", "M" and "M" (the run "##" is one).
+  static size_t LeastFootprint(std::string_view text);
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
