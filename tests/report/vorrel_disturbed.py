@@ -6,7 +6,6 @@ meanwhile, inputs named like temporaries, links named like temporaries, limits a
 file system through FUSE, and the reason vorrel-check gives for each file it cannot read or
 write. Every case checks the whole folder afterwards."""
 
-import argparse
 import os
 import resource
 import shutil
@@ -347,20 +346,7 @@ def reason_cases(f):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--vorrel", required=True)
-    parser.add_argument("--holder", required=True)
-    parser.add_argument("--checker", help="vorrel-check, for the cases that run it")
-    parser.add_argument("--work", required=True, help="a folder for the case folders, emptied first")
-    parser.add_argument("--wine", help="run the Windows programs through this wrapper")
-    parser.add_argument("--source", help="the project folder, taken as the other end-to-end suites take it")
-    options = parser.parse_args()
-
-    root = os.path.join(os.path.abspath(options.work), "disturbed")
-    shutil.rmtree(root, ignore_errors=True)
-    os.makedirs(root)
-    suite = e2e.Suite(e2e.Vorrel(options), root)
-    f = vf.Files(suite)
+    options, root, suite, f = vf.files_suite(__doc__, "disturbed")
     f.checker = os.path.abspath(options.checker) if options.checker else None
     meanwhile_cases(f)
     leftover_cases(f, f.checker)

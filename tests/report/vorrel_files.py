@@ -496,21 +496,27 @@ def check_cases(f, checker):
     f.case("vorrel-check refuses a template that is a pipe", pipe)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+def files_suite(description, name):
+    """The options of a files suite (this one, or one that builds on its Files), its case folder
+    work/name emptied, its suite and its Files."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--vorrel", required=True)
     parser.add_argument("--holder", required=True)
-    parser.add_argument("--checker", help="vorrel-check, for the cases that read through it")
+    parser.add_argument("--checker", help="vorrel-check, for the cases that run it")
     parser.add_argument("--work", required=True, help="a folder for the case folders, emptied first")
     parser.add_argument("--wine", help="run the Windows programs through this wrapper")
     parser.add_argument("--source", help="the project folder, taken as the other end-to-end suites take it")
     options = parser.parse_args()
 
-    root = os.path.join(os.path.abspath(options.work), "files")
+    root = os.path.join(os.path.abspath(options.work), name)
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     suite = e2e.Suite(e2e.Vorrel(options), root)
-    f = Files(suite)
+    return options, root, suite, Files(suite)
+
+
+def main():
+    options, root, suite, f = files_suite(__doc__, "files")
     if f.v.windows:
         name_cases(f)
     for cases in (special_file_cases, link_cases, mode_cases, windows_keep_cases, sharing_cases, signal_cases,
