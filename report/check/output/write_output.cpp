@@ -115,7 +115,7 @@ std::string SplitSentence(const SplitMarker& marker) {
 std::vector<std::string> ProblemLines(const CheckResult& result) {
   std::vector<std::string> lines;
   for (const Problem& problem : Problems(result)) {
-    lines.push_back(problem.split != nullptr ? SplitSentence(*problem.split) : problem.about + problem.remark->text);
+    lines.push_back(problem.split ? SplitSentence(*problem.split) : problem.about + problem.remark->text);
   }
   return lines;
 }
@@ -262,7 +262,9 @@ std::string RemarksJson(const std::vector<Remark>& remarks, int level) {
   return array.Array();
 }
 
-void MarkersJson(JsonStream& out, std::string_view key, const std::vector<FoundMarker>& markers) {
+// markers: a MarkerList, or a list of FoundMarker.
+template <typename Markers>
+void MarkersJson(JsonStream& out, std::string_view key, const Markers& markers) {
   out.Open(key, '[');
   const int level = out.Inner();
   for (const FoundMarker& marker : markers) {
@@ -274,10 +276,11 @@ void MarkersJson(JsonStream& out, std::string_view key, const std::vector<FoundM
   out.Close();
 }
 
-void SplitJson(JsonStream& out, const std::vector<SplitMarker>& markers) {
+void SplitJson(JsonStream& out, const SplitMarkerList& markers) {
   out.Open("split_markers", '[');
   const int level = out.Inner();
-  for (const SplitMarker& marker : markers) {
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const SplitMarker marker = markers[i];
     Json markup(level + 1);
     for (const Markup& piece : marker.markup) {
       markup.Raw("", Json(level + 2).Raw("at", PlaceJson(piece.at, level + 3)).Text("text", piece.text).Object());
@@ -423,7 +426,7 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
   Remarks(out, result.remarks, "", page);
 
-  out += "\n" + Heading("Markers", result.markers.size());
+  out += "\n" + Heading("Markers", static_cast<size_t>(result.markers.size()));
   for (const FoundMarker& marker : result.markers) {
     out += "  " + Where(marker.at) + "  " + ShownAsText(marker.text, page) + "  " +
            ShownAsText(MarkerDescription(marker), page) + "\n";
@@ -431,7 +434,8 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
-  for (const SplitMarker& marker : result.split_markers) {
+  for (size_t i = 0; i < result.split_markers.size(); ++i) {
+    const SplitMarker marker = result.split_markers[i];
     out += "  problem: " + ShownAsText(SplitSentence(marker), page) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
     piece();
