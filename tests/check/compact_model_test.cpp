@@ -28,9 +28,7 @@ TEST(MarkerList, SharesOneTextAmongAllMarkersOfIt) {
   const Places places(text);
   const MarkerList list = ListMarkers(text, places);
   EXPECT_EQ(list.size(), 7);
-  ASSERT_EQ(list.texts().size(), 2u);
-  EXPECT_EQ(list.texts()[1].kind, MarkerKind::kItem);
-  EXPECT_EQ(list.texts()[1].item, 2);
+  EXPECT_EQ(list.texts(), (std::vector<std::string>{"#M#", "#ITEM2#"}));
   // Each marker as a search of its own place finds it: text, meaning and place.
   const std::vector<FoundMarker> markers(list.begin(), list.end());
   ASSERT_EQ(markers.size(), 7u);
@@ -40,6 +38,8 @@ TEST(MarkerList, SharesOneTextAmongAllMarkersOfIt) {
     EXPECT_EQ(marker.at.line, at.line) << marker.at.offset;
     EXPECT_EQ(marker.at.column, at.column) << marker.at.offset;
     EXPECT_EQ(marker.name, marker.text == "#M#" ? "M" : "ITEM");
+    EXPECT_EQ(marker.kind, marker.text == "#M#" ? MarkerKind::kField : MarkerKind::kItem);
+    EXPECT_EQ(marker.item, marker.text == "#M#" ? 0 : 2);
   }
   EXPECT_EQ(Offsets(markers), (std::vector<int64_t>{1, 4, 7, 12, 20, 24, 27}));
   // Within a run of copies, from the middle of one copy on.
@@ -53,9 +53,10 @@ TEST(MarkerList, CountsPlacesPastTwoToTheThirtyOne) {
   const auto column = [](int64_t offset) { return static_cast<int32_t>(offset) + 1; };  // one line from 0
   const int64_t first = (int64_t{1} << 31) - 2;
   MarkerList list;
-  list.Add("#AB#", Place{first, 1, column(first)}, 3);
+  MarkerList::Adding adding(list);
+  adding.Add("#AB#", Place{first, 1, column(first)}, 3);
   const int64_t far = (int64_t{1} << 32) + 5;
-  list.Add("#C#", Place{far, 1, column(far)});
+  adding.Add("#C#", Place{far, 1, column(far)});
   std::vector<FoundMarker> markers(list.begin(), list.end());
   ASSERT_EQ(markers.size(), 4u);
   for (size_t k = 0; k < 3; ++k) {

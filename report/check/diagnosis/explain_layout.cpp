@@ -310,10 +310,11 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
     place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
     const int32_t after_marker = stretch.marker + marker_length;
     place.removed_after = std::string(Cut(text, after_marker, stretch.last));
-    check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
-                                        at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
-                                        Quote(place.removed_before, 30) + " before it and " +
-                                        Quote(place.removed_after, 30) + " after it"});
+    const std::string note = marker + " at " + at(stretch.marker) + ": the picture replaces " + at(stretch.first) +
+                             " to " + at(stretch.last) + "; with the marker go " + Quote(place.removed_before, 30) +
+                             " before it and " + Quote(place.removed_after, 30) + " after it";
+    // A copy takes only the room the note needs, where the sum it was made of took about twice.
+    check.remarks.push_back({false, std::string(note)});
     const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
     check.remarks.insert(check.remarks.end(), problems.begin(), problems.end());
     check.places.push_back(std::move(place));
@@ -349,8 +350,10 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
     const auto found = occurrences.find(marker);
     return found == occurrences.end() ? 0 : found->second.front();
   };
+  const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
   std::vector<TableCheck> checks;
-  for (const std::string& name : NamesOf(markers.texts(), {MarkerKind::kTableStart, MarkerKind::kTableEnd})) {
+  checks.reserve(names.size());  // thousands of tables are not grown, and copied, by halves
+  for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
     checks.push_back(CheckTable(text, name, layout, places, markers));
@@ -360,8 +363,10 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
 
 std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
   const MarkerOccurrences occurrences = FindLayoutMarkers(text);
+  const std::vector<std::string> names = markers.Names({MarkerKind::kPicture});
   std::vector<PictureCheck> checks;
-  for (const std::string& name : NamesOf(markers.texts(), {MarkerKind::kPicture})) {
+  checks.reserve(names.size());
+  for (const std::string& name : names) {
     const auto found = occurrences.find(PictureMarker(name));
     checks.push_back(
         CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));

@@ -377,7 +377,7 @@ class RunEntries {
 class RunExplainer : public WalkObserver {
  public:
   RunExplainer(RunCheck& run, const std::vector<std::string>& split, const MarkerList& markers)
-      : run_(run), split_(split), plain_keys_(NamesOf(markers.texts(), {MarkerKind::kField})) {}
+      : run_(run), split_(split), plain_keys_(markers.Names({MarkerKind::kField})) {}
 
   void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
             const LineOutcome& outcome) override {

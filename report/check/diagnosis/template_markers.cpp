@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
@@ -17,11 +16,12 @@
 namespace report::check {
 MarkerList ListMarkers(std::string_view text, const Places& places) {
   MarkerList markers;
+  MarkerList::Adding adding(markers);
   MarkerStep step;
   for (MarkerSearch search(text); search.Next(step);) {
     if (step.copies == 0) continue;
-    markers.Add(text.substr(step.first, step.stop + 1 - step.first), places.At(static_cast<int64_t>(step.first)),
-                static_cast<int64_t>(step.copies));
+    adding.Add(text.substr(step.first, step.stop + 1 - step.first), places.At(static_cast<int64_t>(step.first)),
+               static_cast<int64_t>(step.copies));
   }
   return markers;
 }
@@ -32,14 +32,7 @@ std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places
 }
 
 std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds) {
-  std::vector<std::string> names;
-  std::unordered_set<std::string_view> seen;  // views of the markers' names
-  for (const FoundMarker& marker : markers) {
-    if (std::find(kinds.begin(), kinds.end(), marker.kind) != kinds.end() && seen.insert(marker.name).second) {
-      names.push_back(marker.name);
-    }
-  }
-  return names;
+  return MarkerList(markers).Names(kinds);
 }
 
 MarkerOccurrences FindLayoutMarkers(std::string_view text) {

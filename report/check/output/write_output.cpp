@@ -333,47 +333,53 @@ void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
   out.Close();
 }
 
-std::string LineJson(const LineCheck& line, int level) {
-  Json fills(level + 1);
+// A line's object, member by member: a line of a list of thousands of items has as many fills.
+void LineJson(JsonStream& out, const LineCheck& line) {
+  out.Open("", '{');
+  const int level = out.Inner();
+  out.Raw("line", std::to_string(line.line));
+  out.Raw("last", std::to_string(line.last));
+  out.Raw("text", JsonString(line.text));
+  out.Raw("kind", JsonString(LineKindName(line.kind)));
+  out.Raw("applied", line.applied ? "true" : "false");
+  out.Open("fills", '[');
   for (const MarkerFill& fill : line.fills) {
-    fills.Raw("",
-              Json(level + 2).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
+    out.Raw("",
+            Json(level + 1).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
   }
-  Json object(level);
-  object.Number("line", line.line).Number("last", line.last).Text("text", line.text);
-  object.Text("kind", LineKindName(line.kind)).Flag("applied", line.applied);
-  object.Raw("fills", fills.Array());
+  out.Close();
   if (line.table) {
-    object.Raw("table", Json(level + 1)
-                            .Text("name", line.table->name)
-                            .Number("row_count", line.table->row_count)
-                            .Number("rows", line.table->rows)
-                            .Number("passes", line.table->passes)
-                            .Object());
+    out.Raw("table", Json(level)
+                         .Text("name", line.table->name)
+                         .Number("row_count", line.table->row_count)
+                         .Number("rows", line.table->rows)
+                         .Number("passes", line.table->passes)
+                         .Object());
   } else {
-    object.Raw("table", "null");
+    out.Raw("table", "null");
   }
   if (line.picture) {
-    Json offsets(level + 2);
+    Json offsets(level + 1);
     for (const int64_t offset : line.picture->offsets) offsets.Number("", offset);
-    object.Raw("picture", Json(level + 1)
-                              .Text("name", line.picture->name)
-                              .Text("path", line.picture->path)
-                              .Number("bytes", line.picture->bytes)
-                              .Flag("png", line.picture->png)
-                              .Raw("offsets", offsets.Array())
-                              .Object());
+    out.Raw("picture", Json(level)
+                           .Text("name", line.picture->name)
+                           .Text("path", line.picture->path)
+                           .Number("bytes", line.picture->bytes)
+                           .Flag("png", line.picture->png)
+                           .Raw("offsets", offsets.Array())
+                           .Object());
   } else {
-    object.Raw("picture", "null");
+    out.Raw("picture", "null");
   }
-  return object.Raw("remarks", RemarksJson(line.remarks, level + 1)).Object();
+  out.Raw("remarks", RemarksJson(line.remarks, level));
+  out.Close();
 }
 
 void RunJson(JsonStream& out, const RunCheck& run) {
   out.Open("run", '{');
   const int level = out.Inner();
   out.Open("lines", '[');
-  for (const LineCheck& line : run.lines) out.Raw("", LineJson(line, level + 1));
+  for (const LineCheck& line : run.lines) LineJson(out, line);
   out.Close();
   Json utf8(level);
   for (const int32_t line : run.utf8_lines) utf8.Number("", line);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -25,23 +26,35 @@ struct FoundMarker {
 
 // Every marker of a text, left to right, as a run per stretch of copies of one marker text, so
 // that a template of millions of markers costs a few bytes per marker, or per run of copies,
-// and none per copy. Each marker text (with its kind, name and item) is kept once, in order of
-// first appearance. Example: Add("#M#", {6, 1, 7}, 3) then Add("#N#", {20, 2, 4}) hold four
-// markers: "#M#" at 1:7, 1:10 and 1:13, then "#N#" at 2:4.
+// and none per copy. Each marker text is kept once, in order of first appearance; what it
+// stands for is read from it as the markers are walked. Example: adding "#M#" at 1:7 three
+// times, then "#N#" at 2:4, holds four markers: "#M#" at 1:7, 1:10 and 1:13, then "#N#" at 2:4.
 class MarkerList {
  public:
   MarkerList() = default;
   // The markers of a list, one run each.
   explicit MarkerList(const std::vector<FoundMarker>& markers);
 
-  // Adds copies of text one after another from at, after every marker added before; copies
-  // stand on one line, as a marker holds no line end.
-  void Add(std::string_view text, const Place& at, int64_t copies = 1);
+  // Adds markers to the list, after every marker added before: copies of text one after
+  // another from at (on one line, as a marker holds no line end). A text is known again by
+  // its bytes, which the adding keeps views of: they must stay while it lasts.
+  class Adding {
+   public:
+    explicit Adding(MarkerList& list) : list_(list) {}
+    void Add(std::string_view text, const Place& at, int64_t copies = 1);
+
+   private:
+    MarkerList& list_;
+    std::unordered_map<std::string_view, int32_t> index_;  // list_.texts_ by their bytes
+  };
 
   int64_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  // Each marker text once, in order of first appearance; their places are the first ones.
-  const std::vector<FoundMarker>& texts() const { return texts_; }
+  // Each marker text once, in order of first appearance.
+  const std::vector<std::string>& texts() const { return texts_; }
+  // The names of the markers of the given kinds, each once, in order of first appearance.
+  // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".
+  std::vector<std::string> Names(std::initializer_list<MarkerKind> kinds) const;
   // The markers whose first "#" stands at an offset from first to last, left to right.
   std::vector<FoundMarker> Between(int64_t first, int64_t last) const;
 
@@ -79,9 +92,10 @@ class MarkerList {
   };
   // Places of the copy'th copy of a run.
   Place CopyAt(const Run& run, int64_t copy) const;
+  // The marker text i with what it stands for, at no place yet.
+  FoundMarker Meaning(int32_t i) const;
 
-  std::vector<FoundMarker> texts_;
-  std::unordered_map<std::string, int32_t> index_;  // texts_ by their text
+  std::vector<std::string> texts_;
   std::vector<Run> runs_;
   int64_t count_ = 0;
 };
