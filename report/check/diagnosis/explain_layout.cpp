@@ -310,11 +310,10 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
     place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
     const int32_t after_marker = stretch.marker + marker_length;
     place.removed_after = std::string(Cut(text, after_marker, stretch.last));
-    const std::string note = marker + " at " + at(stretch.marker) + ": the picture replaces " + at(stretch.first) +
-                             " to " + at(stretch.last) + "; with the marker go " + Quote(place.removed_before, 30) +
-                             " before it and " + Quote(place.removed_after, 30) + " after it";
-    // A copy takes only the room the note needs, where the sum it was made of took about twice.
-    check.remarks.push_back({false, std::string(note)});
+    check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
+                                        at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
+                                        Quote(place.removed_before, 30) + " before it and " +
+                                        Quote(place.removed_after, 30) + " after it"});
     const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
     check.remarks.insert(check.remarks.end(), problems.begin(), problems.end());
     check.places.push_back(std::move(place));
@@ -339,6 +338,17 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
   return check;
 }
 
+namespace {
+
+// Remarks kept for thousands of tables and pictures take only the room their texts need: a
+// sentence made of sums holds about twice its length.
+void Tighten(std::vector<Remark>& remarks) {
+  for (Remark& remark : remarks) remark.text.shrink_to_fit();
+  remarks.shrink_to_fit();
+}
+
+}  // namespace
+
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
                                     const Places& places) {
   return CheckTables(text, MarkerList(markers), places);
@@ -357,6 +367,7 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
     checks.push_back(CheckTable(text, name, layout, places, markers));
+    Tighten(checks.back().remarks);
   }
   return checks;
 }
@@ -370,6 +381,7 @@ std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList&
     const auto found = occurrences.find(PictureMarker(name));
     checks.push_back(
         CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));
+    Tighten(checks.back().remarks);
   }
   return checks;
 }
