@@ -83,14 +83,17 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                               "REPORT, and vorrel-check TEMPLATE [DATA]"});
   }
   const Places places(templ);
-  result.markers = FindMarkers(templ, places);
+  result.markers = ListMarkers(templ, places);
   const std::vector<Remark> quirks = WriterQuirks(templ, places);
   result.remarks.insert(result.remarks.end(), quirks.begin(), quirks.end());
   if (MayHoldSplitMarkers(templ)) {
-    const VisibleText shown(templ);
-    result.split_markers = FindSplitMarkers(templ, shown, places);
-    const std::vector<Remark> unwritable = UnwritableMarkers(templ, shown, places);
-    result.remarks.insert(result.remarks.end(), unwritable.begin(), unwritable.end());
+    size_t letters = 0;
+    result.split_markers = ListSplitMarkers(templ, places, &letters);
+    // The visible text is made whole only for letters the code page lacks, which are rare.
+    if (letters > 0) {
+      const std::vector<Remark> unwritable = UnwritableMarkers(templ, VisibleText(templ), places);
+      result.remarks.insert(result.remarks.end(), unwritable.begin(), unwritable.end());
+    }
   }
   result.tables = CheckTables(templ, result.markers, places);
   const bool said_once = stage == Stage::kBeforeFix && SayTablesNeedFix(templ, result);
@@ -107,7 +110,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                                   "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                   "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data, result.markers, result.split_markers);
+      result.run = CheckRun(templ, *data, result.markers, result.split_markers.texts());
     }
   }
   return result;

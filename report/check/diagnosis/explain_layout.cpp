@@ -92,15 +92,13 @@ std::string WhatStandsBetween(std::string_view text, std::string_view name, cons
 
 // The markers in text[first..last] (1-based) other than the table's own, as "#A# at 1:2 (byte 1)";
 // markers are the text's, left to right.
-std::string MarkersWithin(const std::vector<FoundMarker>& markers, int32_t first, int32_t last, std::string_view name) {
+std::string MarkersWithin(const MarkerList& markers, int32_t first, int32_t last, std::string_view name) {
   const std::string start = TableStartMarker(name);
   const std::string end = TableEndMarker(name);
   std::vector<std::string> list;
-  auto marker = std::lower_bound(markers.begin(), markers.end(), int64_t{first} - 1,
-                                 [](const FoundMarker& found, int64_t offset) { return found.at.offset < offset; });
-  for (; marker != markers.end() && marker->at.offset <= last - 1; ++marker) {
-    if (marker->text == start || marker->text == end) continue;
-    list.push_back(marker->text + " at " + Where(marker->at));
+  for (const FoundMarker& marker : markers.Between(int64_t{first} - 1, int64_t{last} - 1)) {
+    if (marker.text == start || marker.text == end) continue;
+    list.push_back(marker.text + " at " + Where(marker.at));
   }
   return ListOf(list);
 }
@@ -132,7 +130,7 @@ void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
 
 // Remarks on a layout that was found: what is repeated, and what surprises it holds.
 void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                   const std::vector<FoundMarker>& markers, TableCheck& check) {
+                   const MarkerList& markers, TableCheck& check) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
   check.region_from = places.At(layout.region_start - 1);
@@ -238,11 +236,11 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
 }
 
 TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
-  return CheckTable(text, name, FindTableLayout(text, name), places, FindMarkers(text, places));
+  return CheckTable(text, name, FindTableLayout(text, name), places, ListMarkers(text, places));
 }
 
 TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                      const std::vector<FoundMarker>& markers) {
+                      const MarkerList& markers) {
   TableCheck check;
   check.name = std::string(name);
   check.step = layout.step;
@@ -340,30 +338,50 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
   return check;
 }
 
+namespace {
+
+// Remarks kept for thousands of tables and pictures take only the room their texts need: a
+// sentence made of sums holds about twice its length.
+void Tighten(std::vector<Remark>& remarks) {
+  for (Remark& remark : remarks) remark.text.shrink_to_fit();
+  remarks.shrink_to_fit();
+}
+
+}  // namespace
+
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
                                     const Places& places) {
+  return CheckTables(text, MarkerList(markers), places);
+}
+
+std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
   const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   const auto first = [&occurrences](const std::string& marker) {
     const auto found = occurrences.find(marker);
     return found == occurrences.end() ? 0 : found->second.front();
   };
+  const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
   std::vector<TableCheck> checks;
-  for (const std::string& name : NamesOf(markers, {MarkerKind::kTableStart, MarkerKind::kTableEnd})) {
+  checks.reserve(names.size());  // thousands of tables are not grown, and copied, by halves
+  for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
     checks.push_back(CheckTable(text, name, layout, places, markers));
+    Tighten(checks.back().remarks);
   }
   return checks;
 }
 
-std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
-                                        const Places& places) {
+std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
   const MarkerOccurrences occurrences = FindLayoutMarkers(text);
+  const std::vector<std::string> names = markers.Names({MarkerKind::kPicture});
   std::vector<PictureCheck> checks;
-  for (const std::string& name : NamesOf(markers, {MarkerKind::kPicture})) {
+  checks.reserve(names.size());
+  for (const std::string& name : names) {
     const auto found = occurrences.find(PictureMarker(name));
     checks.push_back(
         CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));
+    Tighten(checks.back().remarks);
   }
   return checks;
 }

@@ -17,9 +17,9 @@ namespace report::check {
 // The layout search of the table expansion for one name, in plain words with places.
 TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places);
 
-// The same for a layout already searched for, with the text's markers (FindMarkers).
+// The same for a layout already searched for, with the text's markers (ListMarkers).
 TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                      const std::vector<FoundMarker>& markers);
+                      const MarkerList& markers);
 
 // Why the layout search stopped, in a few words without places; empty when it did not.
 std::string FailedStep(const TableLayout& layout, std::string_view name);
@@ -36,9 +36,10 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
                           std::span<const int32_t> occurrences);
 
 // One check per table name and per picture name among the markers, in order of appearance.
+std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places);
+std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places);
+// The same with the markers as FindMarkers lists them.
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
                                     const Places& places);
-std::vector<PictureCheck> CheckPictures(std::string_view text, const std::vector<FoundMarker>& markers,
-                                        const Places& places);
 
 }  // namespace report::check

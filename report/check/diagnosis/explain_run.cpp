@@ -61,7 +61,7 @@ void DescribeValue(const LineRequest& request, const LineOutcome& outcome, LineC
 }
 
 void DescribeField(std::string_view line, const LineRequest& request, const LineOutcome& outcome,
-                   const std::vector<SplitMarker>& split, const std::vector<std::string>& plain_keys,
+                   const std::vector<std::string>& split, const std::vector<std::string>& plain_keys,
                    LineCheck& check) {
   check.fills = outcome.fills;
   const auto given_up =
@@ -101,8 +101,8 @@ void DescribeField(std::string_view line, const LineRequest& request, const Line
                          " in the report at this point" + CommentHint(line);
     const std::string_view key = request.key;
     if (key != toolkit::TrimSpaces(key)) remark += " (the spaces in the key " + Quote(key) + " count)";
-    const bool is_split = std::any_of(split.begin(), split.end(), [&missing](const SplitMarker& marker) {
-      return std::find(missing.begin(), missing.end(), marker.text) != missing.end();
+    const bool is_split = std::any_of(split.begin(), split.end(), [&missing](const std::string& marker) {
+      return std::find(missing.begin(), missing.end(), marker) != missing.end();
     });
     if (is_split) remark += " (the template holds it split: see Split markers)";
     check.remarks.push_back({true, remark});
@@ -276,16 +276,17 @@ void DescribeReport(std::string_view report, RunCheck& run) {
                                      (others == 1 ? "is" : "are") + " left in the report (not named here)"});
   }
   // A split marker stays in the report as the reader sees it, unfilled.
-  const std::vector<SplitMarker> split = FindSplitMarkers(report, places);
-  for (size_t k = 0; k < split.size() && k < kNamedUnfilled; ++k) {
-    run.remarks.push_back({true, split[k].text + " is left unfilled in the report: it is split there (at " +
-                                     Where(split[k].at) + "), so no line can fill it"});
-  }
-  if (split.size() > kNamedUnfilled) {
-    run.remarks.push_back({true, Counted(static_cast<int64_t>(split.size() - kNamedUnfilled), "more split marker") +
+  size_t split = 0;
+  VisitSplitMarkers(report, places, [&run, &split](const SplitMarker& marker) {
+    if (++split > kNamedUnfilled) return;
+    run.remarks.push_back({true, marker.text + " is left unfilled in the report: it is split there (at " +
+                                     Where(marker.at) + "), so no line can fill it"});
+  });
+  if (split > kNamedUnfilled) {
+    run.remarks.push_back({true, Counted(static_cast<int64_t>(split - kNamedUnfilled), "more split marker") +
                                      " left unfilled in the report (not named here)"});
   }
-  if (named.empty() && split.empty()) run.remarks.push_back({false, "no marker is left unfilled in the report"});
+  if (named.empty() && split == 0) run.remarks.push_back({false, "no marker is left unfilled in the report"});
 
   if (!IsRtfText(report)) {
     run.remarks.push_back({false, "the template does not begin with \"{\\rtf\": vorrel writes the report as it is"});
@@ -375,8 +376,8 @@ class RunEntries {
 // The check's view of vorrel's walk: each line's request and outcome put into words.
 class RunExplainer : public WalkObserver {
  public:
-  RunExplainer(RunCheck& run, const std::vector<SplitMarker>& split, const std::vector<FoundMarker>& markers)
-      : run_(run), split_(split), plain_keys_(NamesOf(markers, {MarkerKind::kField})) {}
+  RunExplainer(RunCheck& run, const std::vector<std::string>& split, const MarkerList& markers)
+      : run_(run), split_(split), plain_keys_(markers.Names({MarkerKind::kField})) {}
 
   void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
             const LineOutcome& outcome) override {
@@ -428,15 +429,15 @@ class RunExplainer : public WalkObserver {
 
  private:
   RunCheck& run_;
-  const std::vector<SplitMarker>& split_;
+  const std::vector<std::string>& split_;      // the template's split markers, each once
   const std::vector<std::string> plain_keys_;  // the keys of the template's one-item markers
   std::optional<RunEntries> entries_;          // made at the first line, when the number of lines is known
 };
 
 }  // namespace
 
-RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<FoundMarker>& markers,
-                  const std::vector<SplitMarker>& split) {
+RunCheck CheckRun(std::string_view templ, std::string_view data, const MarkerList& markers,
+                  const std::vector<std::string>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
   RunExplainer explainer(run, split, markers);

@@ -15,10 +15,11 @@ bool LooksLikeUtf8(std::string_view text);
 
 // The run of data over templ, line by line, then what the report would hold. Picture
 // files are read from their paths as vorrel reads them. A line that fills nothing because
-// its marker is among the split ones says so; one whose "," makes a list where the template's
-// markers have only the plain "#KEY#" says that. Example: over a template holding #AMOUNT#,
-// the line AMOUNT:1.250,00 is a problem naming #AMOUNT# and the escape \'2c.
-RunCheck CheckRun(std::string_view templ, std::string_view data, const std::vector<FoundMarker>& markers,
-                  const std::vector<SplitMarker>& split);
+// its marker is among the split ones (split: each as typed, once) says so; one whose ","
+// makes a list where the template's markers have only the plain "#KEY#" says that. Example:
+// over a template holding #AMOUNT#, the line AMOUNT:1.250,00 is a problem naming #AMOUNT#
+// and the escape \'2c.
+RunCheck CheckRun(std::string_view templ, std::string_view data, const MarkerList& markers,
+                  const std::vector<std::string>& split);
 
 }  // namespace report::check

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "report/check/reading/visible_text.h"
@@ -15,41 +14,25 @@
 #include "toolkit/windows_code_pages.h"
 
 namespace report::check {
-namespace {
-
-FoundMarker Classify(std::string_view text, Place at) {
-  FoundMarker marker;
-  marker.text = std::string(text);
-  marker.at = at;
-  const MarkerMeaning meaning = ReadMarker(text);
-  marker.name = std::string(meaning.name);
-  marker.item = meaning.item;
-  marker.kind = meaning.kind;
-  return marker;
-}
-
-}  // namespace
-
-std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
-  const std::vector<MarkerSpan> spans = FindMarkerSpans(text);
-  std::vector<FoundMarker> markers;
-  markers.reserve(spans.size());  // a list of millions is not grown, and copied, by halves
-  for (const MarkerSpan& span : spans) {
-    markers.push_back(
-        Classify(text.substr(span.first, span.last - span.first + 1), places.At(static_cast<int64_t>(span.first))));
+MarkerList ListMarkers(std::string_view text, const Places& places) {
+  MarkerList markers;
+  MarkerList::Adding adding(markers);
+  MarkerStep step;
+  for (MarkerSearch search(text); search.Next(step);) {
+    if (step.copies == 0) continue;
+    adding.Add(text.substr(step.first, step.stop + 1 - step.first), places.At(static_cast<int64_t>(step.first)),
+               static_cast<int64_t>(step.copies));
   }
   return markers;
 }
 
+std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places) {
+  const MarkerList markers = ListMarkers(text, places);
+  return std::vector<FoundMarker>(markers.begin(), markers.end());
+}
+
 std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds) {
-  std::vector<std::string> names;
-  std::unordered_set<std::string_view> seen;  // views of the markers' names
-  for (const FoundMarker& marker : markers) {
-    if (std::find(kinds.begin(), kinds.end(), marker.kind) != kinds.end() && seen.insert(marker.name).second) {
-      names.push_back(marker.name);
-    }
-  }
-  return names;
+  return MarkerList(markers).Names(kinds);
 }
 
 MarkerOccurrences FindLayoutMarkers(std::string_view text) {
@@ -58,11 +41,6 @@ MarkerOccurrences FindLayoutMarkers(std::string_view text) {
     found[std::string(marker)].push_back(static_cast<int32_t>(at) + 1);
   });
   return found;
-}
-
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
-  if (!MayHoldSplitMarkers(rtf)) return {};
-  return FindSplitMarkers(rtf, VisibleText(rtf), places);
 }
 
 std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places) {
@@ -108,36 +86,55 @@ std::vector<Remark> UnwritableMarkers(std::string_view rtf, const VisibleText& s
   return remarks;
 }
 
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places) {
-  const std::vector<SeenMarker> seen = FindSeenSplitMarkers(rtf, shown);
-  const std::vector<bool> looks = ChangesLook(rtf, seen);
-  std::vector<SplitMarker> split;
-  for (size_t m = 0; m < seen.size(); ++m) {
-    // The markup is every byte of the stretch that is not one of the marker's plain characters.
-    const SeenMarker& marker = seen[m];
-    std::vector<bool> own(marker.to - marker.from, false);
-    SplitMarker found;
-    found.text = marker.typed;
-    for (const SeenMarker::Source& source : marker.chars) {
-      if (source.width == 1) own[source.offset - marker.from] = true;
-      found.escaped = found.escaped || source.width > 1;
-    }
-    found.at = places.At(static_cast<int64_t>(marker.from));
-    found.end = places.At(static_cast<int64_t>(marker.to) - 1);
-    found.changes_look = looks[m];
-    for (size_t i = 0; i < own.size();) {
-      if (own[i]) {
-        ++i;
-        continue;
-      }
-      size_t j = i;
-      while (j < own.size() && !own[j]) ++j;
-      found.markup.push_back(
-          {places.At(static_cast<int64_t>(marker.from + i)), std::string(rtf.substr(marker.from + i, j - i))});
-      i = j;
-    }
-    split.push_back(std::move(found));
+namespace {
+
+// The split marker that a seen one makes: the markup is every byte of its stretch that is not
+// one of its plain characters.
+SplitMarker SplitFrom(std::string_view rtf, const SeenMarker& marker, bool changes_look, const Places& places) {
+  std::vector<bool> own(marker.to - marker.from, false);
+  SplitMarker found;
+  found.text = marker.typed;
+  for (const SeenMarker::Source& source : marker.chars) {
+    if (source.width == 1) own[source.offset - marker.from] = true;
+    found.escaped = found.escaped || source.width > 1;
   }
+  found.changes_look = changes_look;
+  // Places are asked for left to right, which reads the text once.
+  found.at = places.At(static_cast<int64_t>(marker.from));
+  for (size_t i = 0; i < own.size();) {
+    if (own[i]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < own.size() && !own[j]) ++j;
+    found.markup.push_back(
+        {places.At(static_cast<int64_t>(marker.from + i)), std::string(rtf.substr(marker.from + i, j - i))});
+    i = j;
+  }
+  found.end = places.At(static_cast<int64_t>(marker.to) - 1);
+  return found;
+}
+
+}  // namespace
+
+size_t VisitSplitMarkers(std::string_view rtf, const Places& places,
+                         const std::function<void(const SplitMarker&)>& visit) {
+  if (!MayHoldSplitMarkers(rtf)) return 0;
+  return VisitSeenSplitMarkers(
+      rtf, [&](const SeenMarker& marker, bool changes_look) { visit(SplitFrom(rtf, marker, changes_look, places)); });
+}
+
+std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places) {
+  std::vector<SplitMarker> split;
+  VisitSplitMarkers(rtf, places, [&split](const SplitMarker& marker) { split.push_back(marker); });
+  return split;
+}
+
+SplitMarkerList ListSplitMarkers(std::string_view rtf, const Places& places, size_t* unwritable) {
+  SplitMarkerList split;
+  const size_t letters = VisitSplitMarkers(rtf, places, [&split](const SplitMarker& marker) { split.Add(marker); });
+  if (unwritable != nullptr) *unwritable = letters;
   return split;
 }
 

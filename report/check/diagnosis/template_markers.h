@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace report::check {
 // Every "#NAME#" in text, left to right, named by what fills it. A marker's name holds
 // letters, digits, "_", "-", "." and bytes from 128 up.
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places);
+// The same markers as a compact list: a text of millions of copies of one marker is one run.
+MarkerList ListMarkers(std::string_view text, const Places& places);
 
 // The names of the markers of the given kinds, each once, in order of first appearance.
 // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".
@@ -34,8 +37,13 @@ MarkerOccurrences FindLayoutMarkers(std::string_view text);
 // Markers that the reader sees but that markup, a line break or an escape interrupts in
 // the file, so no data line can fill them.
 std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const Places& places);
-// The same, from the visible text of rtf, made once for this and the one below.
-std::vector<SplitMarker> FindSplitMarkers(std::string_view rtf, const VisibleText& shown, const Places& places);
+// The same, each handed to visit as it is found, in one reading of rtf that holds neither its
+// visible text nor the markers whole. Returns how many letters of the visible text the code
+// page has no single byte for (so that UnwritableMarkers is asked only when it finds some).
+size_t VisitSplitMarkers(std::string_view rtf, const Places& places,
+                         const std::function<void(const SplitMarker&)>& visit);
+// The same as a compact list, with the count of such letters into unwritable when given.
+SplitMarkerList ListSplitMarkers(std::string_view rtf, const Places& places, size_t* unwritable = nullptr);
 
 // A problem for each marker that a word processor wrote where it never shows or vorrel never
 // finds it: in a list item's text inside its number's "{\listtext}" group, or in a field

@@ -115,7 +115,7 @@ std::string SplitSentence(const SplitMarker& marker) {
 std::vector<std::string> ProblemLines(const CheckResult& result) {
   std::vector<std::string> lines;
   for (const Problem& problem : Problems(result)) {
-    lines.push_back(problem.split != nullptr ? SplitSentence(*problem.split) : problem.about + problem.remark->text);
+    lines.push_back(problem.split ? SplitSentence(*problem.split) : problem.about + problem.remark->text);
   }
   return lines;
 }
@@ -262,7 +262,9 @@ std::string RemarksJson(const std::vector<Remark>& remarks, int level) {
   return array.Array();
 }
 
-void MarkersJson(JsonStream& out, std::string_view key, const std::vector<FoundMarker>& markers) {
+// markers: a MarkerList, or a list of FoundMarker.
+template <typename Markers>
+void MarkersJson(JsonStream& out, std::string_view key, const Markers& markers) {
   out.Open(key, '[');
   const int level = out.Inner();
   for (const FoundMarker& marker : markers) {
@@ -274,10 +276,11 @@ void MarkersJson(JsonStream& out, std::string_view key, const std::vector<FoundM
   out.Close();
 }
 
-void SplitJson(JsonStream& out, const std::vector<SplitMarker>& markers) {
+void SplitJson(JsonStream& out, const SplitMarkerList& markers) {
   out.Open("split_markers", '[');
   const int level = out.Inner();
-  for (const SplitMarker& marker : markers) {
+  for (size_t i = 0; i < markers.size(); ++i) {
+    const SplitMarker marker = markers[i];
     Json markup(level + 1);
     for (const Markup& piece : marker.markup) {
       markup.Raw("", Json(level + 2).Raw("at", PlaceJson(piece.at, level + 3)).Text("text", piece.text).Object());
@@ -330,47 +333,53 @@ void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
   out.Close();
 }
 
-std::string LineJson(const LineCheck& line, int level) {
-  Json fills(level + 1);
+// A line's object, member by member: a line of a list of thousands of items has as many fills.
+void LineJson(JsonStream& out, const LineCheck& line) {
+  out.Open("", '{');
+  const int level = out.Inner();
+  out.Raw("line", std::to_string(line.line));
+  out.Raw("last", std::to_string(line.last));
+  out.Raw("text", JsonString(line.text));
+  out.Raw("kind", JsonString(LineKindName(line.kind)));
+  out.Raw("applied", line.applied ? "true" : "false");
+  out.Open("fills", '[');
   for (const MarkerFill& fill : line.fills) {
-    fills.Raw("",
-              Json(level + 2).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
+    out.Raw("",
+            Json(level + 1).Text("marker", fill.marker).Number("count", fill.count).Flag("done", fill.done).Object());
   }
-  Json object(level);
-  object.Number("line", line.line).Number("last", line.last).Text("text", line.text);
-  object.Text("kind", LineKindName(line.kind)).Flag("applied", line.applied);
-  object.Raw("fills", fills.Array());
+  out.Close();
   if (line.table) {
-    object.Raw("table", Json(level + 1)
-                            .Text("name", line.table->name)
-                            .Number("row_count", line.table->row_count)
-                            .Number("rows", line.table->rows)
-                            .Number("passes", line.table->passes)
-                            .Object());
+    out.Raw("table", Json(level)
+                         .Text("name", line.table->name)
+                         .Number("row_count", line.table->row_count)
+                         .Number("rows", line.table->rows)
+                         .Number("passes", line.table->passes)
+                         .Object());
   } else {
-    object.Raw("table", "null");
+    out.Raw("table", "null");
   }
   if (line.picture) {
-    Json offsets(level + 2);
+    Json offsets(level + 1);
     for (const int64_t offset : line.picture->offsets) offsets.Number("", offset);
-    object.Raw("picture", Json(level + 1)
-                              .Text("name", line.picture->name)
-                              .Text("path", line.picture->path)
-                              .Number("bytes", line.picture->bytes)
-                              .Flag("png", line.picture->png)
-                              .Raw("offsets", offsets.Array())
-                              .Object());
+    out.Raw("picture", Json(level)
+                           .Text("name", line.picture->name)
+                           .Text("path", line.picture->path)
+                           .Number("bytes", line.picture->bytes)
+                           .Flag("png", line.picture->png)
+                           .Raw("offsets", offsets.Array())
+                           .Object());
   } else {
-    object.Raw("picture", "null");
+    out.Raw("picture", "null");
   }
-  return object.Raw("remarks", RemarksJson(line.remarks, level + 1)).Object();
+  out.Raw("remarks", RemarksJson(line.remarks, level));
+  out.Close();
 }
 
 void RunJson(JsonStream& out, const RunCheck& run) {
   out.Open("run", '{');
   const int level = out.Inner();
   out.Open("lines", '[');
-  for (const LineCheck& line : run.lines) out.Raw("", LineJson(line, level + 1));
+  for (const LineCheck& line : run.lines) LineJson(out, line);
   out.Close();
   Json utf8(level);
   for (const int32_t line : run.utf8_lines) utf8.Number("", line);
@@ -423,7 +432,7 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   if (result.data_name) out += "Data file " + Shown(*result.data_name) + "\n";
   Remarks(out, result.remarks, "", page);
 
-  out += "\n" + Heading("Markers", result.markers.size());
+  out += "\n" + Heading("Markers", static_cast<size_t>(result.markers.size()));
   for (const FoundMarker& marker : result.markers) {
     out += "  " + Where(marker.at) + "  " + ShownAsText(marker.text, page) + "  " +
            ShownAsText(MarkerDescription(marker), page) + "\n";
@@ -431,7 +440,8 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
-  for (const SplitMarker& marker : result.split_markers) {
+  for (size_t i = 0; i < result.split_markers.size(); ++i) {
+    const SplitMarker marker = result.split_markers[i];
     out += "  problem: " + ShownAsText(SplitSentence(marker), page) + ". In it:\n";
     for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
     piece();

@@ -120,6 +120,36 @@ class LookStack {
   std::vector<int64_t> values_;
 };
 
+// How many fallback bytes follow each "\uN" ("\ucN"), group by group. As LookStack, a group
+// keeps no copy of the count: only a group that sets it notes the count it had, so deep groups
+// cost nothing.
+class FallbackCount {
+ public:
+  int64_t count() const { return count_; }
+  void Open() { ++depth_; }
+  void Close() {
+    if (depth_ == 0) return;  // a "}" of no group opened here changes nothing
+    if (!saved_.empty() && saved_.back().depth == depth_) {
+      count_ = saved_.back().count;
+      saved_.pop_back();
+    }
+    --depth_;
+  }
+  void Set(int64_t count) {
+    if (saved_.empty() || saved_.back().depth != depth_) saved_.push_back({depth_, count_});
+    count_ = count;
+  }
+
+ private:
+  struct Saved {
+    size_t depth;
+    int64_t count;  // the count before the group at depth set it
+  };
+  int64_t count_ = 1;
+  size_t depth_ = 0;
+  std::vector<Saved> saved_;
+};
+
 }  // namespace
 
 const VisibleText::Run& VisibleText::RunOf(size_t i) const {
@@ -162,7 +192,9 @@ void VisibleText::ShowPlain(std::string_view rtf, size_t begin, size_t end) {
   }
 }
 
-VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
+VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) { Walk(rtf, nullptr); }
+
+void VisibleText::Walk(std::string_view rtf, const std::function<void()>& after_token) {
   const auto hex_byte = [rtf](const RtfToken& symbol) {
     return static_cast<char>(toolkit::HexDigitValue(rtf[symbol.begin + 2]) * 16 +
                              toolkit::HexDigitValue(rtf[symbol.begin + 3]));
@@ -175,24 +207,27 @@ VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
     // The parameter is a signed 16-bit number: characters from U+8000 up are negative.
     const auto code = static_cast<int32_t>(parameter < 0 ? parameter + 65536 : parameter);
     const std::optional<char> byte = toolkit::CodePageByte(code_page_, code);
-    if (!byte) unwritable_.push_back({text_.size(), code});
+    if (!byte) {
+      unwritable_.push_back({text_.size(), code});
+      ++unwritable_met_;
+    }
     Show(byte.value_or(fallback), source, width);
   };
   // How many fallback bytes follow each "\uN" ("\ucN"), group by group.
-  std::vector<int64_t> fallbacks = {1};
+  FallbackCount fallbacks;
   RtfLexer lexer(rtf);
   for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd; token = lexer.Next()) {
     switch (token.kind) {
       case RtfKind::kEnd:
         break;
       case RtfKind::kGroupEnd:
-        if (fallbacks.size() > 1) fallbacks.pop_back();
+        fallbacks.Close();
         break;
       case RtfKind::kGroupStart:
         if (HoldsNoText(rtf, token.begin)) {
           lexer = RtfLexer(rtf, GroupEnd(rtf, token.begin));
         } else {
-          fallbacks.push_back(fallbacks.back());
+          fallbacks.Open();
         }
         break;
       case RtfKind::kText:
@@ -202,19 +237,19 @@ VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
         if (const char shown_as = ShownAs(token.name); shown_as != '\0') {
           Show(shown_as, token.begin, token.end - token.begin);
         } else if (token.name == "uc" && token.has_parameter) {
-          fallbacks.back() = token.parameter;
+          fallbacks.Set(token.parameter);
         } else if (token.name == "u" && token.has_parameter) {
           // A Unicode character shows as its fallback when that is a byte of the code page; a
           // fallback of plain text ("?"), or none, says nothing of the character, which then
           // shows as the code page's byte for it.
           RtfLexer ahead = lexer;
           const RtfToken fallback = ahead.Next();
-          if (fallbacks.back() == 0) {
+          if (fallbacks.count() == 0) {
             show_letter(token.parameter, '?', token.begin, token.end - token.begin);
           } else if (is_hex_byte(fallback)) {
             Show(hex_byte(fallback), token.begin, fallback.end - token.begin);
             lexer = ahead;
-          } else if (fallbacks.back() == 1 && fallback.kind == RtfKind::kText && rtf[fallback.begin] != '\r' &&
+          } else if (fallbacks.count() == 1 && fallback.kind == RtfKind::kText && rtf[fallback.begin] != '\r' &&
                      rtf[fallback.begin] != '\n') {
             show_letter(token.parameter, rtf[fallback.begin], token.begin, fallback.begin + 1 - token.begin);
             ShowPlain(rtf, fallback.begin + 1, fallback.end);
@@ -240,6 +275,7 @@ VisibleText::VisibleText(std::string_view rtf) : code_page_(TextCodePage(rtf)) {
         break;
       }
     }
+    if (after_token) after_token();
   }
 }
 
@@ -259,18 +295,117 @@ bool MayHoldSplitMarkers(std::string_view rtf) {
   return false;
 }
 
+namespace {
+
+// The marker the reader sees at shown[first..last] into marker; false when the file holds it
+// in one piece, as it is seen.
+bool SeenAt(std::string_view rtf, const VisibleText& shown, size_t first, size_t last, SeenMarker& marker) {
+  marker.typed = shown.text().substr(first, last - first + 1);
+  marker.from = shown.SourceOf(first);
+  marker.to = shown.SourceOf(last) + shown.SourceLength(last);
+  if (rtf.substr(marker.from, marker.to - marker.from) == marker.typed) return false;
+  marker.chars.clear();
+  for (size_t k = first; k <= last; ++k) marker.chars.push_back({shown.SourceOf(k), shown.SourceLength(k)});
+  return true;
+}
+
+// The look of the text along one reading of the file, asked marker after marker in file order:
+// whether it changes at any of a marker's characters from the look at its first.
+class LookAlong {
+ public:
+  explicit LookAlong(std::string_view rtf) : lexer_(rtf), token_(lexer_.Next()) {}
+  bool Changes(const SeenMarker& marker) {
+    bool changes = false;
+    for (size_t c = 0; c < marker.chars.size(); ++c) {
+      // Every piece that ends at or before the character's source has had its effect.
+      while (token_.kind != RtfKind::kEnd && token_.end <= marker.chars[c].offset) {
+        if (token_.kind == RtfKind::kGroupStart) looks_.Open();
+        if (token_.kind == RtfKind::kGroupEnd) looks_.Close();
+        if (token_.kind == RtfKind::kControlWord) looks_.Apply(token_);
+        token_ = lexer_.Next();
+      }
+      if (token_.kind == RtfKind::kEnd) break;
+      if (c == 0) first_ = looks_.look();
+      if (looks_.look() != first_) changes = true;
+    }
+    return changes;
+  }
+
+ private:
+  RtfLexer lexer_;
+  RtfToken token_;
+  LookStack looks_;
+  Look first_;
+};
+
+// How many characters of visible text are read before the markers in them are looked for.
+constexpr size_t kStretch = 64 * 1024;
+
+}  // namespace
+
 std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown) {
   std::vector<SeenMarker> split;
+  SeenMarker marker;
   for (const MarkerSpan& span : FindMarkerSpans(shown.text())) {
-    SeenMarker marker;
-    marker.typed = shown.text().substr(span.first, span.last - span.first + 1);
-    marker.from = shown.SourceOf(span.first);
-    marker.to = shown.SourceOf(span.last) + shown.SourceLength(span.last);
-    if (rtf.substr(marker.from, marker.to - marker.from) == marker.typed) continue;
-    for (size_t k = span.first; k <= span.last; ++k) marker.chars.push_back({shown.SourceOf(k), shown.SourceLength(k)});
-    split.push_back(std::move(marker));
+    if (SeenAt(rtf, shown, span.first, span.last, marker)) split.push_back(marker);
   }
   return split;
+}
+
+void VisibleText::DropBefore(size_t keep) {
+  if (keep == 0) return;
+  if (keep >= text_.size()) {
+    text_.clear();
+    runs_.clear();
+    unwritable_.clear();
+    return;
+  }
+  const Run& kept = RunOf(keep);
+  std::vector<Run> runs = {{0, kept.width == 1 ? kept.source + (keep - kept.shown) : kept.source, kept.width}};
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), keep, [](size_t at, const Run& run) { return at < run.shown; });
+  for (auto run = after; run != runs_.end(); ++run) runs.push_back({run->shown - keep, run->source, run->width});
+  runs_ = std::move(runs);
+  text_.erase(0, keep);
+  std::vector<Unwritable> unwritable;
+  for (const Unwritable& letter : unwritable_) {
+    if (letter.index >= keep) unwritable.push_back({letter.index - keep, letter.code});
+  }
+  unwritable_ = std::move(unwritable);
+}
+
+size_t VisitSeenSplitMarkers(std::string_view rtf, const std::function<void(const SeenMarker&, bool)>& visit) {
+  VisibleText shown(TextCodePage(rtf));
+  LookAlong looks(rtf);
+  SeenMarker marker;
+  size_t next_read = kStretch;
+  // The markers of the text read so far, as the search over the whole visible text finds them:
+  // a "#" whose name bytes run to the end of what is read waits for more (unless nothing more
+  // comes), and what lies before it is let go of.
+  const auto read = [&](bool whole) {
+    const std::string& text = shown.text();
+    size_t keep = text.size();
+    MarkerStep step;
+    for (MarkerSearch search(text); search.Next(step);) {
+      if (!whole && step.stop == text.size()) {
+        keep = step.first;
+        break;
+      }
+      const size_t size = step.stop + 1 - step.first;
+      for (size_t k = 0; k < step.copies; ++k) {
+        const size_t first = step.first + k * size;
+        if (SeenAt(rtf, shown, first, first + size - 1, marker)) visit(marker, looks.Changes(marker));
+      }
+    }
+    shown.DropBefore(keep);
+    // A name read on and on is searched again only once the text has doubled.
+    next_read = std::max(kStretch, 2 * shown.text().size());
+  };
+  shown.Walk(rtf, [&] {
+    if (shown.text().size() >= next_read) read(false);
+  });
+  read(true);
+  return shown.unwritable_met_;
 }
 
 std::vector<UnwritableMarker> FindUnwritableMarkers(std::string_view rtf, const VisibleText& shown) {
@@ -350,29 +485,11 @@ std::unordered_map<std::string, std::vector<size_t>> FindLayoutMarkersInPlainTex
 }
 
 std::vector<bool> ChangesLook(std::string_view rtf, const std::vector<SeenMarker>& markers) {
-  std::vector<bool> changes(markers.size(), false);
-  if (markers.empty()) return changes;
   // One pass over the file keeps the look of the text in force, group by group, and compares
   // it at each character of each marker with the look at the marker's first character.
-  LookStack looks;
-  size_t m = 0;
-  size_t c = 0;
-  Look first;
-  RtfLexer lexer(rtf);
-  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && m < markers.size(); token = lexer.Next()) {
-    // Every source of a marker's characters that this piece ends after is met now.
-    while (m < markers.size() && c < markers[m].chars.size() && markers[m].chars[c].offset < token.end) {
-      if (c == 0) first = looks.look();
-      if (looks.look() != first) changes[m] = true;
-      if (++c == markers[m].chars.size()) {
-        ++m;
-        c = 0;
-      }
-    }
-    if (token.kind == RtfKind::kGroupStart) looks.Open();
-    if (token.kind == RtfKind::kGroupEnd) looks.Close();
-    if (token.kind == RtfKind::kControlWord) looks.Apply(token);
-  }
+  std::vector<bool> changes;
+  LookAlong looks(rtf);
+  for (const SeenMarker& marker : markers) changes.push_back(looks.Changes(marker));
   return changes;
 }
 

@@ -12,6 +12,8 @@
 
 namespace report::check {
 
+struct SeenMarker;
+
 // The characters a reader of the RTF sees, each with the stretch of the file it comes from.
 // Braces and control words show nothing (a paragraph, cell or row end shows as a line break,
 // a tab as a tab), "\'hh" shows its byte, and so does "\uN" followed by its fallback "\'hh";
@@ -49,6 +51,13 @@ class VisibleText {
     size_t source;
     size_t width;
   };
+  // The text of a file read in stretches: only what after_token keeps of it is held.
+  explicit VisibleText(int32_t code_page) : code_page_(code_page) {}
+  friend size_t VisitSeenSplitMarkers(std::string_view rtf, const std::function<void(const SeenMarker&, bool)>& visit);
+  // Reads rtf, calling after_token (when given) after each of its pieces.
+  void Walk(std::string_view rtf, const std::function<void()>& after_token);
+  // Lets go of the characters before text()[keep]; the rest keep their sources.
+  void DropBefore(size_t keep);
   const Run& RunOf(size_t i) const;
   void Show(char c, size_t source, size_t width);
   void ShowPlain(std::string_view rtf, size_t begin, size_t end);
@@ -56,6 +65,7 @@ class VisibleText {
   std::vector<Run> runs_;
   int32_t code_page_;
   std::vector<Unwritable> unwritable_;
+  size_t unwritable_met_ = 0;  // all of them, those let go of included
 };
 
 // A marker the reader sees that is not one piece in the file: where its stretch of the file
@@ -72,6 +82,13 @@ struct SeenMarker {
   std::vector<Source> chars;
 };
 std::vector<SeenMarker> FindSeenSplitMarkers(std::string_view rtf, const VisibleText& shown);
+
+// The same markers handed to visit one by one, with whether the look changes within each
+// (ChangesLook), in one reading of the file that never holds its whole visible text: only the
+// stretch from the last "#" that is not read yet. Returns how many characters the code page
+// has no single byte for (VisibleText::unwritable), so that a caller knows whether
+// FindUnwritableMarkers has anything to find.
+size_t VisitSeenSplitMarkers(std::string_view rtf, const std::function<void(const SeenMarker&, bool)>& visit);
 
 // A marker the reader sees with a letter in it that the template's code page has no single
 // byte for, so that no data line in that code page can fill it: where it stands in the file

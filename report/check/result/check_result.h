@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "report/check/result/marker_list.h"
 #include "report/check/result/place.h"
+#include "report/check/result/split_markers.h"
 #include "report/rules/data_lines.h"
 #include "report/rules/markers.h"
 #include "report/rules/table_layout.h"
@@ -21,31 +23,6 @@ struct Remark {
   bool problem = false;
   std::string text;
   bool operator==(const Remark&) const = default;
-};
-
-// A marker as it stands in a text.
-struct FoundMarker {
-  std::string text;  // "#NAME#", "#TABLEItems#", ...
-  MarkerKind kind = MarkerKind::kField;
-  std::string name;  // the field's key, or the table's or picture's name
-  int64_t item = 0;  // a numbered field's item, 0 otherwise
-  Place at;
-};
-
-// A piece of RTF markup that stands inside a split marker.
-struct Markup {
-  Place at;
-  std::string text;
-};
-
-// Text that reads as a marker once the markup is ignored, but is not one piece in the file.
-struct SplitMarker {
-  std::string text;  // the marker as the author typed it
-  Place at;          // its first "#"
-  Place end;         // its last "#"
-  std::vector<Markup> markup;
-  bool changes_look = false;  // formatting changes inside it, rather than an invisible split
-  bool escaped = false;       // a character of it is an escape ("\'c9"), as writers write letters from 128 up
 };
 
 // How the table layout search went for one table name.
@@ -142,8 +119,8 @@ struct CheckResult {
   const UpperHalf* upper_half = nullptr;
   std::optional<std::string> data_name;
   std::vector<Remark> remarks;  // about the files as a whole
-  std::vector<FoundMarker> markers;
-  std::vector<SplitMarker> split_markers;
+  MarkerList markers;
+  SplitMarkerList split_markers;
   std::vector<TableCheck> tables;
   std::vector<PictureCheck> pictures;
   std::optional<RunCheck> run;
@@ -170,7 +147,7 @@ struct FixResult {
 struct Problem {
   std::string about;
   const Remark* remark = nullptr;
-  const SplitMarker* split = nullptr;
+  std::optional<SplitMarker> split;  // when remark is null
 };
 
 // Every problem the result lists; those of the run's lines that are not listed are only

@@ -11,27 +11,53 @@ int32_t ProblemCount(const std::vector<Remark>& remarks) {
   return count;
 }
 
-std::vector<Problem> Problems(const CheckResult& result) {
-  std::vector<Problem> problems;
-  const auto add = [&problems](const std::string& about, const std::vector<Remark>& remarks) {
-    for (const Remark& remark : remarks) {
-      if (remark.problem) problems.push_back({about, &remark, nullptr});
+namespace {
+
+// Hands visit each problem of the result in the order a reader meets them: a callable that
+// says what it is about, and the remark or (when that is null) the index of the split marker.
+// Counting them makes no text.
+template <typename Visit>
+void VisitProblems(const CheckResult& result, const Visit& visit) {
+  const auto remarks = [&visit](const auto& about, const std::vector<Remark>& list) {
+    for (const Remark& remark : list) {
+      if (remark.problem) visit(about, &remark, 0);
     }
   };
-  add("", result.remarks);
-  for (const SplitMarker& marker : result.split_markers) problems.push_back({"", nullptr, &marker});
-  for (const TableCheck& table : result.tables) add("table " + table.name + ": ", table.remarks);
-  for (const PictureCheck& picture : result.pictures) add("picture " + picture.name + ": ", picture.remarks);
-  if (result.run) {
-    add("", result.run->remarks);
-    for (const LineCheck& line : result.run->lines) add("line " + std::to_string(line.line) + ": ", line.remarks);
+  const auto none = [] { return std::string(); };
+  remarks(none, result.remarks);
+  for (size_t i = 0; i < result.split_markers.size(); ++i) visit(none, nullptr, i);
+  for (const TableCheck& table : result.tables) {
+    remarks([&table] { return "table " + table.name + ": "; }, table.remarks);
   }
+  for (const PictureCheck& picture : result.pictures) {
+    remarks([&picture] { return "picture " + picture.name + ": "; }, picture.remarks);
+  }
+  if (result.run) {
+    remarks(none, result.run->remarks);
+    for (const LineCheck& line : result.run->lines) {
+      remarks([&line] { return "line " + std::to_string(line.line) + ": "; }, line.remarks);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Problem> Problems(const CheckResult& result) {
+  std::vector<Problem> problems;
+  VisitProblems(result, [&](const auto& about, const Remark* remark, size_t split) {
+    if (remark != nullptr) {
+      problems.push_back({about(), remark, std::nullopt});
+    } else {
+      problems.push_back({about(), nullptr, result.split_markers[split]});
+    }
+  });
   return problems;
 }
 
 int32_t ProblemCount(const CheckResult& result) {
-  const int64_t not_listed = result.run ? result.run->not_listed.problems : 0;
-  return static_cast<int32_t>(static_cast<int64_t>(Problems(result).size()) + not_listed);
+  int64_t count = result.run ? result.run->not_listed.problems : 0;
+  VisitProblems(result, [&count](const auto&, const Remark*, size_t) { ++count; });
+  return static_cast<int32_t>(count);
 }
 
 bool NeedsAttention(const FixResult& result) { return ProblemCount(result.check) > 0 || !result.left.empty(); }

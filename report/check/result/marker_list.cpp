@@ -1,0 +1,100 @@
+// The compact list of markers: a marker text's meaning read once, copies as numbers.
+#include "report/check/result/marker_list.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace report::check {
+
+MarkerList::MarkerList(const std::vector<FoundMarker>& markers) {
+  Adding adding(*this);
+  for (const FoundMarker& marker : markers) adding.Add(marker.text, marker.at);
+}
+
+void MarkerList::Adding::Add(std::string_view text, const Place& at, int64_t copies) {
+  if (copies <= 0) return;
+  auto found = index_.find(text);
+  if (found == index_.end()) {
+    found = index_.emplace(text, static_cast<int32_t>(list_.texts_.size())).first;
+    list_.texts_.emplace_back(text);
+  }
+  // A run's count is an int32_t: a longer run is kept as several.
+  constexpr int64_t kMostCopies = std::numeric_limits<int32_t>::max();
+  for (int64_t done = 0; done < copies;) {
+    const int64_t taken = std::min(copies - done, kMostCopies);
+    Run run{at, found->second, static_cast<int32_t>(taken)};
+    run.at = list_.CopyAt(run, done);
+    list_.runs_.push_back(run);
+    done += taken;
+  }
+  list_.count_ += copies;
+}
+
+FoundMarker MarkerList::Meaning(int32_t i) const {
+  FoundMarker marker;
+  marker.text = texts_[static_cast<size_t>(i)];
+  const MarkerMeaning meaning = ReadMarker(marker.text);
+  marker.kind = meaning.kind;
+  marker.name = std::string(meaning.name);
+  marker.item = meaning.item;
+  return marker;
+}
+
+std::vector<std::string> MarkerList::Names(std::initializer_list<MarkerKind> kinds) const {
+  std::vector<std::string> names;
+  std::unordered_set<std::string_view> seen;  // views of the texts' names
+  for (const std::string& text : texts_) {
+    const MarkerMeaning meaning = ReadMarker(text);
+    if (std::find(kinds.begin(), kinds.end(), meaning.kind) != kinds.end() && seen.insert(meaning.name).second) {
+      names.emplace_back(meaning.name);
+    }
+  }
+  return names;
+}
+
+Place MarkerList::CopyAt(const Run& run, int64_t copy) const {
+  const int64_t step = copy * static_cast<int64_t>(texts_[static_cast<size_t>(run.text)].size());
+  // As Places counts a column: the offset from the line's start, kept in an int32_t.
+  return Place{run.at.offset + step, run.at.line, static_cast<int32_t>(run.at.column + step)};
+}
+
+std::vector<FoundMarker> MarkerList::Between(int64_t first, int64_t last) const {
+  std::vector<FoundMarker> markers;
+  // The run the offset first falls in or before: runs are in order of their first copy.
+  auto run = std::upper_bound(runs_.begin(), runs_.end(), first,
+                              [](int64_t offset, const Run& r) { return offset < r.at.offset; });
+  if (run != runs_.begin()) --run;
+  for (; run != runs_.end() && run->at.offset <= last; ++run) {
+    const FoundMarker text = Meaning(run->text);
+    const auto size = static_cast<int64_t>(text.text.size());
+    // The copies from first on: none before the run's first.
+    int64_t copy = run->at.offset >= first ? 0 : (first - run->at.offset + size - 1) / size;
+    for (; copy < run->copies; ++copy) {
+      const Place at = CopyAt(*run, copy);
+      if (at.offset > last) break;
+      markers.push_back(text);
+      markers.back().at = at;
+    }
+  }
+  return markers;
+}
+
+void MarkerList::Iterator::Load() {
+  if (list_ == nullptr || run_ >= list_->runs_.size()) return;
+  const Run& run = list_->runs_[run_];
+  if (copy_ == 0) current_ = list_->Meaning(run.text);
+  current_.at = list_->CopyAt(run, copy_);
+}
+
+MarkerList::Iterator& MarkerList::Iterator::operator++() {
+  if (++copy_ >= list_->runs_[run_].copies) {
+    ++run_;
+    copy_ = 0;
+  }
+  Load();
+  return *this;
+}
+
+}  // namespace report::check

@@ -1,0 +1,148 @@
+// Unit tests of the check's compact model: markers as runs over one table of texts, split markers
+// as shared layouts, split markers found in stretches of the visible text, and the problem count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "report/check/diagnosis/check_template.h"
+#include "report/check/diagnosis/template_markers.h"
+#include "report/check/reading/places.h"
+#include "report/check/reading/visible_text.h"
+#include "report/check/result/marker_list.h"
+#include "report/check/result/split_markers.h"
+
+namespace report::check {
+namespace {
+
+std::vector<int64_t> Offsets(const std::vector<FoundMarker>& markers) {
+  std::vector<int64_t> offsets;
+  for (const FoundMarker& marker : markers) offsets.push_back(marker.at.offset);
+  return offsets;
+}
+
+TEST(MarkerList, SharesOneTextAmongAllMarkersOfIt) {
+  const std::string text = "{#M##M##M#}\n#ITEM2# #M#\n#M##M#";
+  const Places places(text);
+  const MarkerList list = ListMarkers(text, places);
+  EXPECT_EQ(list.size(), 7);
+  EXPECT_EQ(list.texts(), (std::vector<std::string>{"#M#", "#ITEM2#"}));
+  // Each marker as a search of its own place finds it: text, meaning and place.
+  const std::vector<FoundMarker> markers(list.begin(), list.end());
+  ASSERT_EQ(markers.size(), 7u);
+  for (const FoundMarker& marker : markers) {
+    const Place at = places.At(marker.at.offset);
+    EXPECT_EQ(text.substr(static_cast<size_t>(marker.at.offset), marker.text.size()), marker.text);
+    EXPECT_EQ(marker.at.line, at.line) << marker.at.offset;
+    EXPECT_EQ(marker.at.column, at.column) << marker.at.offset;
+    EXPECT_EQ(marker.name, marker.text == "#M#" ? "M" : "ITEM");
+    EXPECT_EQ(marker.kind, marker.text == "#M#" ? MarkerKind::kField : MarkerKind::kItem);
+    EXPECT_EQ(marker.item, marker.text == "#M#" ? 0 : 2);
+  }
+  EXPECT_EQ(Offsets(markers), (std::vector<int64_t>{1, 4, 7, 12, 20, 24, 27}));
+  // Within a run of copies, from the middle of one copy on.
+  EXPECT_EQ(Offsets(list.Between(5, 20)), (std::vector<int64_t>{7, 12, 20}));
+  EXPECT_EQ(Offsets(list.Between(0, 0)), std::vector<int64_t>{});
+}
+
+// Offsets past 2^31 and 2^32 are kept whole, and a column of a line longer than 2^31 bytes wraps
+// as Places counts it: int32_t(offset - line start) + 1.
+TEST(MarkerList, CountsPlacesPastTwoToTheThirtyOne) {
+  const auto column = [](int64_t offset) { return static_cast<int32_t>(offset) + 1; };  // one line from 0
+  const int64_t first = (int64_t{1} << 31) - 2;
+  MarkerList list;
+  MarkerList::Adding adding(list);
+  adding.Add("#AB#", Place{first, 1, column(first)}, 3);
+  const int64_t far = (int64_t{1} << 32) + 5;
+  adding.Add("#C#", Place{far, 1, column(far)});
+  std::vector<FoundMarker> markers(list.begin(), list.end());
+  ASSERT_EQ(markers.size(), 4u);
+  for (size_t k = 0; k < 3; ++k) {
+    const int64_t offset = first + 4 * static_cast<int64_t>(k);
+    EXPECT_EQ(markers[k].at.offset, offset);
+    EXPECT_EQ(markers[k].at.column, column(offset)) << k;
+  }
+  EXPECT_EQ(markers[3].at.offset, far);
+  EXPECT_EQ(markers[3].at.column, 6);
+  EXPECT_EQ(Offsets(list.Between(first + 5, far)), (std::vector<int64_t>{first + 8, far}));
+}
+
+// The compact list gives back every split marker as found, field by field, its markup placed
+// on the lines it stands on, while markers of one layout share it.
+TEST(SplitMarkerList, GivesBackEachMarkerAsFound) {
+  const std::string rtf = "{\\rtf1 #S{\\b T}# x #S{\\b T}#\\par\n#NA\r\nME# #NA\r\nME#\n#A}{B# #S{\\b T}#}";
+  const Places places(rtf);
+  const std::vector<SplitMarker> found = FindSplitMarkers(rtf, places);
+  const SplitMarkerList list = ListSplitMarkers(rtf, places);
+  ASSERT_EQ(found.size(), 6u);
+  ASSERT_EQ(list.size(), found.size());
+  EXPECT_EQ(list.texts(), (std::vector<std::string>{"#ST#", "#NAME#", "#AB#"}));
+  const auto same_place = [](const Place& a, const Place& b) {
+    return a.offset == b.offset && a.line == b.line && a.column == b.column;
+  };
+  for (size_t i = 0; i < found.size(); ++i) {
+    const SplitMarker kept = list[i];
+    EXPECT_EQ(kept.text, found[i].text) << i;
+    EXPECT_TRUE(same_place(kept.at, found[i].at)) << i;
+    EXPECT_TRUE(same_place(kept.end, found[i].end)) << i;
+    EXPECT_EQ(kept.changes_look, found[i].changes_look) << i;
+    EXPECT_EQ(kept.escaped, found[i].escaped) << i;
+    ASSERT_EQ(kept.markup.size(), found[i].markup.size()) << i;
+    for (size_t k = 0; k < kept.markup.size(); ++k) {
+      EXPECT_EQ(kept.markup[k].text, found[i].markup[k].text) << i;
+      EXPECT_TRUE(same_place(kept.markup[k].at, found[i].markup[k].at)) << i << " " << k;
+    }
+  }
+  EXPECT_EQ(found[3].end.line, 4);  // after the "\r\n" inside it
+}
+
+// The search that reads the visible text in stretches finds what the search over the whole of
+// it finds, with markers and "#"s across the stretches' ends and a name longer than a stretch.
+TEST(SeenSplitMarkers, FoundInStretchesAsInTheWholeText) {
+  const std::string long_name(200 * 1024, 'N');
+  for (const size_t pad : {65530u, 65533u, 65535u, 65536u, 65540u}) {
+    std::string rtf = "{\\rtf1 " + std::string(pad, 'x');
+    for (int k = 0; k < 3000; ++k) rtf += k % 3 == 0 ? "#S{\\b T}#" : k % 3 == 1 ? "##A}{B#" : "#C\\'c9#x#D#";
+    rtf += "#" + long_name + "}{#";
+    rtf += "}";
+    const VisibleText shown(rtf);
+    const std::vector<SeenMarker> whole = FindSeenSplitMarkers(rtf, shown);
+    const std::vector<bool> looks = ChangesLook(rtf, whole);
+    std::vector<SeenMarker> seen;
+    std::vector<bool> seen_looks;
+    VisitSeenSplitMarkers(rtf, [&](const SeenMarker& marker, bool changes_look) {
+      seen.push_back(marker);
+      seen_looks.push_back(changes_look);
+    });
+    ASSERT_EQ(seen.size(), whole.size()) << pad;
+    EXPECT_EQ(seen_looks, looks) << pad;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(seen[i].typed, whole[i].typed) << pad << " " << i;
+      EXPECT_EQ(seen[i].from, whole[i].from) << pad << " " << i;
+      EXPECT_EQ(seen[i].to, whole[i].to) << pad << " " << i;
+      ASSERT_EQ(seen[i].chars.size(), whole[i].chars.size()) << pad << " " << i;
+      for (size_t c = 0; c < whole[i].chars.size(); ++c) {
+        EXPECT_EQ(seen[i].chars[c].offset, whole[i].chars[c].offset);
+        EXPECT_EQ(seen[i].chars[c].width, whole[i].chars[c].width);
+      }
+    }
+  }
+}
+
+// Problems are counted without being listed: the count is the list's length, whatever kinds
+// of remark and however many of one kind there are.
+TEST(ProblemCount, IsTheLengthOfTheList) {
+  std::string rtf = "{\\rtf1 #TABLEt# #PICTUREp#";
+  for (int k = 0; k < 500; ++k) rtf += " #A}{B#";
+  rtf += "}";
+  const CheckResult result = CheckTemplate("t.rtf", rtf, std::string("d.txt"), std::string_view("A:1\r\nX:2"));
+  ASSERT_TRUE(result.run.has_value());
+  EXPECT_EQ(result.split_markers.size(), 500u);
+  EXPECT_EQ(ProblemCount(result), static_cast<int32_t>(Problems(result).size()));
+  EXPECT_GT(ProblemCount(result), 500);
+}
+
+}  // namespace
+}  // namespace report::check
