@@ -136,8 +136,8 @@ std::string Heading(std::string_view title, size_t count) {
 
 // Template bytes become the characters of the same codes (U+0000 to U+00FF), so the
 // output is plain ASCII and every byte can be read back.
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -157,7 +157,13 @@ std::string JsonString(std::string_view text) {
       out += c;
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
 }
 
 // Builds one JSON object or array, pretty-printed with two spaces per level.
@@ -165,8 +171,13 @@ class Json {
  public:
   explicit Json(int level) : level_(level) {}
   Json& Raw(std::string_view key, std::string_view value) {
-    out_ += (out_.empty() ? "" : ",") + std::string("\n") + Indent(level_ + 1);
-    if (!key.empty()) out_ += JsonString(key) + ": ";
+    if (!out_.empty()) out_ += ',';
+    out_ += '\n';
+    out_.append(2 * static_cast<size_t>(level_ + 1), ' ');
+    if (!key.empty()) {
+      AppendJsonString(out_, key);
+      out_ += ": ";
+    }
     out_ += value;
     return *this;
   }
@@ -217,6 +228,24 @@ class JsonStream {
     out_ += value;
     if (out_.size() >= kPiece) Flush();
   }
+  // Members written in place, as Json writes them, for the lists of millions: no text of their own.
+  void Text(std::string_view key, std::string_view value) {
+    Prefix(key);
+    AppendJsonString(out_, value);
+    if (out_.size() >= kPiece) Flush();
+  }
+  void Number(std::string_view key, int64_t value) {
+    char digits[24];
+    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+    Raw(key, std::string_view(digits, static_cast<size_t>(length)));
+  }
+  void PlaceMember(std::string_view key, const Place& place) {
+    Open(key, '{');
+    Number("line", place.line);
+    Number("column", place.column);
+    Number("offset", place.offset);
+    Close();
+  }
   void Close() {
     const Frame frame = open_.back();
     open_.pop_back();
@@ -234,7 +263,10 @@ class JsonStream {
     out_ += open_.back().empty ? "\n" : ",\n";
     open_.back().empty = false;
     out_.append(2 * static_cast<size_t>(Inner()), ' ');
-    if (!key.empty()) out_ += JsonString(key) + ": ";
+    if (!key.empty()) {
+      AppendJsonString(out_, key);
+      out_ += ": ";
+    }
   }
   void Flush() {
     if (!out_.empty()) sink_(out_);
@@ -266,31 +298,39 @@ std::string RemarksJson(const std::vector<Remark>& remarks, int level) {
 template <typename Markers>
 void MarkersJson(JsonStream& out, std::string_view key, const Markers& markers) {
   out.Open(key, '[');
-  const int level = out.Inner();
   for (const FoundMarker& marker : markers) {
-    Json object(level);
-    object.Text("text", marker.text).Text("kind", MarkerKindName(marker.kind)).Text("name", marker.name);
-    object.MaybeNumber("item", marker.item > 0 ? std::optional<int64_t>(marker.item) : std::nullopt);
-    out.Raw("", object.Raw("at", PlaceJson(marker.at, level + 1)).Object());
+    out.Open("", '{');
+    out.Text("text", marker.text);
+    out.Text("kind", MarkerKindName(marker.kind));
+    out.Text("name", marker.name);
+    if (marker.item > 0) {
+      out.Number("item", marker.item);
+    } else {
+      out.Raw("item", "null");
+    }
+    out.PlaceMember("at", marker.at);
+    out.Close();
   }
   out.Close();
 }
 
 void SplitJson(JsonStream& out, const SplitMarkerList& markers) {
   out.Open("split_markers", '[');
-  const int level = out.Inner();
   for (size_t i = 0; i < markers.size(); ++i) {
     const SplitMarker marker = markers[i];
-    Json markup(level + 1);
+    out.Open("", '{');
+    out.Text("text", marker.text);
+    out.PlaceMember("at", marker.at);
+    out.PlaceMember("end", marker.end);
+    out.Open("markup", '[');
     for (const Markup& piece : marker.markup) {
-      markup.Raw("", Json(level + 2).Raw("at", PlaceJson(piece.at, level + 3)).Text("text", piece.text).Object());
+      out.Open("", '{');
+      out.PlaceMember("at", piece.at);
+      out.Text("text", piece.text);
+      out.Close();
     }
-    out.Raw("", Json(level)
-                    .Text("text", marker.text)
-                    .Raw("at", PlaceJson(marker.at, level + 1))
-                    .Raw("end", PlaceJson(marker.end, level + 1))
-                    .Raw("markup", markup.Array())
-                    .Object());
+    out.Close();
+    out.Close();
   }
   out.Close();
 }
