@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/check/reading/table_rows.h"
@@ -56,6 +57,26 @@ TEST(TextEdits, ApplyAndLeadBack) {
   EXPECT_TRUE(Overlaps(edits, {2, 2, "y"}));  // inside a replacement
   EXPECT_TRUE(Overlaps(edits, {4, 4, "z"}));  // at another insertion
   EXPECT_FALSE(Overlaps(edits, {3, 4, ""}));  // between them
+  // The same asked of the merged stretches, with stretches that touch and one far off taken too.
+  TouchedBytes touched;
+  for (const TextEdit& edit : edits) touched.Take(edit);
+  touched.Take({5, 7, ""});
+  touched.Take({20, 20, "w"});
+  for (const auto& [edit, overlaps] : std::vector<std::pair<TextEdit, bool>>{{{2, 2, "y"}, true},
+                                                                             {{4, 4, "z"}, true},
+                                                                             {{3, 4, ""}, false},
+                                                                             {{0, 1, ""}, false},
+                                                                             {{6, 6, ""}, true},
+                                                                             {{7, 20, ""}, false},
+                                                                             {{7, 21, ""}, true},
+                                                                             {{21, 21, "v"}, false}}) {
+    EXPECT_EQ(touched.Overlaps(edit), overlaps) << edit.begin << " " << edit.end;
+    EXPECT_EQ(Overlaps({{1, 3, "X"}, {4, 4, "-"}, {5, 7, ""}, {20, 20, "w"}}, edit), overlaps) << edit.begin;
+  }
+  // The way back, asked of edits taken in any order, with an empty insertion among them.
+  const OffsetsBefore back({{6, 8, "QRS"}, {2, 2, ""}, {0, 1, "P"}, {2, 3, ""}});
+  const size_t back_before[] = {0, 1, 3, 4, 5, 6, 6, 6, 8, 9};  // for each offset of "Pbdef" + "QRS" + "ij"
+  for (size_t offset = 0; offset < 10; ++offset) EXPECT_EQ(back.Of(offset), back_before[offset]) << offset;
 }
 
 TEST(TableRows, RunFromTheRowDefinitionToTheRowEnd) {

@@ -240,6 +240,54 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   return edits;
 }
 
+// The stretch of rtf[begin, end) that a table's edits change, widened until no marker text
+// runs across either end and one byte more is kept after the last edit: the marker search and
+// the layout search, which stops a byte before its text's end, read the stretch as they read
+// the whole text there.
+std::pair<size_t, size_t> StretchOf(std::string_view rtf, const std::vector<TextEdit>& edits) {
+  const auto in_marker = [](char c) { return c == '#' || IsMarkerNameByte(c); };
+  size_t begin = rtf.size();
+  size_t end = 0;
+  for (const TextEdit& edit : edits) {
+    begin = std::min(begin, edit.begin);
+    end = std::max(end, edit.end);
+  }
+  while (begin > 0 && in_marker(rtf[begin - 1])) --begin;
+  if (end < rtf.size()) ++end;
+  while (end < rtf.size() && in_marker(rtf[end])) ++end;
+  return {begin, end};
+}
+
+// True when the table rewritten by edits is one that vorrel finds and vorrel-check finds no
+// fault with, and the rewrite splits no marker text. occurrences are where the table and
+// picture markers stand in rtf (FindLayoutMarkers). The rewrite is looked at in the stretch it
+// changes alone, so that each table costs its own stretch, not a copy of the whole text; only
+// where the table's first start or end marker stands before that stretch (where the layout
+// search would begin) is the whole text rewritten and checked.
+bool RewriteHolds(std::string_view rtf, const std::vector<TextEdit>& edits, const std::string& name,
+                  const MarkerOccurrences& occurrences) {
+  const auto [begin, end] = StretchOf(rtf, edits);
+  const auto first_before = [&occurrences, begin](const std::string& marker) {
+    const auto found = occurrences.find(marker);
+    return found != occurrences.end() && static_cast<size_t>(found->second.front() - 1) < begin;
+  };
+  std::string_view before = rtf;
+  std::string rewritten;
+  if (first_before(TableStartMarker(name)) || first_before(TableEndMarker(name))) {
+    rewritten = ApplyEdits(rtf, edits);
+  } else {
+    before = rtf.substr(begin, end - begin);
+    std::vector<TextEdit> within = edits;
+    for (TextEdit& edit : within) {
+      edit.begin -= begin;
+      edit.end -= begin;
+    }
+    rewritten = ApplyEdits(before, std::move(within));
+  }
+  return ProblemCount(CheckTable(rewritten, name, Places(rewritten)).remarks) == 0 &&
+         SplitMarkerCount(rewritten) <= SplitMarkerCount(before);
+}
+
 }  // namespace
 
 FixStep RewriteTables(std::string_view rtf) {
@@ -248,11 +296,13 @@ FixStep RewriteTables(std::string_view rtf) {
   const std::vector<FoundMarker> markers = FindMarkers(rtf, places);
   std::optional<VisibleText> shown;
   std::optional<std::unordered_map<std::string, std::vector<size_t>>> plain;
-  const size_t split = SplitMarkerCount(rtf);
+  std::optional<MarkerOccurrences> occurrences;
+  TouchedBytes touched;
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
     if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
+    if (!occurrences) occurrences = FindLayoutMarkers(rtf);
     StepNote note;
     const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, *plain, note);
     if (!edits) {
@@ -260,18 +310,15 @@ FixStep RewriteTables(std::string_view rtf) {
       continue;
     }
     if (std::any_of(edits->begin(), edits->end(),
-                    [&step](const TextEdit& edit) { return Overlaps(step.edits, edit); })) {
+                    [&touched](const TextEdit& edit) { return touched.Overlaps(edit); })) {
       step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
       continue;
     }
-    // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
-    const std::string rewritten = ApplyEdits(rtf, *edits);
-    const Places rewritten_places(rewritten);
-    if (ProblemCount(CheckTable(rewritten, table.name, rewritten_places).remarks) > 0 ||
-        SplitMarkerCount(rewritten) > split) {
+    if (!RewriteHolds(rtf, *edits, table.name, *occurrences)) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;
     }
+    for (const TextEdit& edit : *edits) touched.Take(edit);
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
     step.changes.push_back({note.offset, "table " + table.name + ": " + note.text});
   }
