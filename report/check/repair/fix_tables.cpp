@@ -115,12 +115,16 @@ std::vector<size_t> Numbered(std::string_view rtf, const std::vector<TableRow>& 
   return numbered;
 }
 
-// The table row whose first cell begins with the marker at rtf[at], as LibreOffice leaves a
-// marker that stood in front of the row: it keeps no text between table rows.
-std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
+// The table row in whose first cell the marker at rtf[at] stands, as LibreOffice leaves a
+// marker that stood in front of the row (it keeps no text between table rows): at the cell's
+// start, or after text the author wrote there since, which stays in the cell.
+std::optional<TableRow> RowWithMarkerInFirstCell(std::string_view rtf, size_t at) {
   const std::vector<TableRow> rows = FindTableRows(rtf, RowEndBefore(rtf, at), at);
   if (rows.empty() || rows.back().end <= at) return std::nullopt;
-  if (!VisibleText(rtf.substr(rows.back().begin, at - rows.back().begin)).text().empty()) return std::nullopt;
+  RtfLexer lexer(rtf, rows.back().begin);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && token.begin < at; token = lexer.Next()) {
+    if (token.kind == RtfKind::kControlWord && token.name == "cell") return std::nullopt;
+  }
   return rows.back();
 }
 
@@ -154,9 +158,9 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     return std::nullopt;
   }
   // The record: the rows between the markers that hold numbered markers, which must stand
-  // next to one another, with nothing a reader sees between them. The row whose first cell
-  // begins with the start marker is the first one looked at.
-  const std::optional<TableRow> holder = RowBeginningWith(rtf, start_at);
+  // next to one another, with nothing a reader sees between them. The row in whose first cell
+  // the start marker stands is the first one looked at.
+  const std::optional<TableRow> holder = RowWithMarkerInFirstCell(rtf, start_at);
   std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
   std::vector<size_t> numbered = Numbered(rtf, rows, end_at);
   // A table nested in a cell of another has rows of its own, which end with "\nestrow".
