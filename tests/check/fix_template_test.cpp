@@ -251,17 +251,22 @@ TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
   const std::string inner =
       "\\pard\\plain\\intbl\\itap2{\\loch\n#N1#}\\nestcell\\pard\\plain\\intbl\\itap2{\\loch\n#N2#}\\nestcell"
       "{\\*\\nesttableprops\\trowd\\trql\\ltrrow\\cellx2410\\cellx4820\\nestrow}{\\nonesttables\\par}";
-  const std::string templ =
-      "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl{\\loch\nLeft}\\cell"
-      "\\pard\\plain\\intbl{\\loch\n#TABLEIn#}\n\\par " +
-      inner + "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
-  const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
-  // The inner row twice with its own definition, the outer row once around them.
-  EXPECT_EQ(Count(report, "\\nestrow"), 2u);
-  EXPECT_EQ(Count(report, "\\row"), 1u);
-  EXPECT_EQ(Count(report, "#"), 0u);
-  EXPECT_EQ(GroupBalance(report), 0);
-  ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+  // In the outer row's second cell, and in its first after text: the start marker there is
+  // the nested table's, not one a writer moved into the outer row.
+  const std::string cells[] = {"{\\loch\nLeft}\\cell\\pard\\plain\\intbl", "{\\loch\nLeft}\\par\\pard\\plain\\intbl"};
+  for (const std::string& cell : cells) {
+    SCOPED_TRACE(cell);
+    const std::string templ = "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl" + cell +
+                              "{\\loch\n#TABLEIn#}\n\\par " + inner +
+                              "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
+    const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
+    // The inner row twice with its own definition, the outer row once around them.
+    EXPECT_EQ(Count(report, "\\nestrow"), 2u);
+    EXPECT_EQ(Count(report, "\\row"), 1u);
+    EXPECT_EQ(Count(report, "#"), 0u);
+    EXPECT_EQ(GroupBalance(report), 0);
+    ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+  }
 }
 
 TEST(FixTemplate, ATableAWriterSplitAtAMarkerIsOneAgain) {
