@@ -35,6 +35,13 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   // fills is read once and handed back as it is. Joined markers may bring tables and pictures
   // to light, so after a join every step runs.
   CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
+  // Each writer's quirk, split marker and faulty table or picture is a problem of the check, so
+  // a template without problems needs no step, and its text is not searched again.
+  if (ProblemCount(before) == 0) {
+    result.check = std::move(before);
+    result.fixed = std::move(templ);
+    return result;
+  }
   const bool quirks =
       MayHoldWriterQuirks(templ) && (!FindListTextWithMarkers(templ).empty() || !FindEncodedMarkers(templ).empty());
   const bool joins = quirks || !before.split_markers.empty();
