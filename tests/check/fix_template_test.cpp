@@ -256,9 +256,9 @@ TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
   const std::string cells[] = {"{\\loch\nLeft}\\cell\\pard\\plain\\intbl", "{\\loch\nLeft}\\par\\pard\\plain\\intbl"};
   for (const std::string& cell : cells) {
     SCOPED_TRACE(cell);
-    const std::string templ = "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl" + cell +
-                              "{\\loch\n#TABLEIn#}\n\\par " + inner +
-                              "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
+    std::string templ = "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl";
+    templ.append(cell).append("{\\loch\n#TABLEIn#}\n\\par ").append(inner);
+    templ.append("\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }");
     const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
     // The inner row twice with its own definition, the outer row once around them.
     EXPECT_EQ(Count(report, "\\nestrow"), 2u);

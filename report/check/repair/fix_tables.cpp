@@ -290,7 +290,9 @@ std::pair<size_t, size_t> StretchOf(std::string_view rtf, const VisibleText& sho
 // than in the whole text (a group that holds no text, opened before it, goes on there).
 bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vector<TextEdit>& edits,
                   const std::string& name, const MarkerOccurrences& occurrences) {
-  const auto [begin, end] = StretchOf(rtf, shown, edits);
+  const std::pair<size_t, size_t> stretch = StretchOf(rtf, shown, edits);
+  const size_t begin = stretch.first;
+  const size_t end = stretch.second;
   const auto first_before = [&occurrences, begin](const std::string& marker) {
     const auto found = occurrences.find(marker);
     return found != occurrences.end() && static_cast<size_t>(found->second.front() - 1) < begin;
