@@ -332,7 +332,6 @@ FixStep RewriteTables(std::string_view rtf) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
     if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
-    if (!occurrences) occurrences = FindLayoutMarkers(rtf);
     StepNote note;
     const std::optional<std::vector<TextEdit>> edits = TableEdits(rtf, *shown, table.name, places, *plain, note);
     if (!edits) {
@@ -344,6 +343,7 @@ FixStep RewriteTables(std::string_view rtf) {
       step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
       continue;
     }
+    if (!occurrences) occurrences = FindLayoutMarkers(rtf);
     if (!RewriteHolds(rtf, *shown, *edits, table.name, *occurrences)) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;
