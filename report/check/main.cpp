@@ -70,17 +70,26 @@ void Output(const Result& result, bool json) {
 // line is read in UTF-16), in the JSON as its documentation says (the code page's text).
 std::string NameShown(const std::string& name, bool json) { return json ? report::TextFromFileName(name) : name; }
 
+// Messages on standard error go out as the text report does (see the platform's WriteError):
+// in UTF-8, with file names as given.
 int Fail(std::string_view message) {
-  Print(stderr, "vorrel-check: " + std::string(message) + "\n");
+  report::platform::WriteError("vorrel-check: " + std::string(message) + "\n");
   return kBadUsage;
+}
+
+// Why the last file access failed, in UTF-8 as the messages are: on Windows the system words
+// its reasons in its code page, as it does a data file's text.
+std::string Reason() {
+  const std::string reason = report::FailureReason();
+  const std::string text = report::FileNameFromText(reason);
+  return text.empty() ? reason : text;
 }
 
 // The file's whole text, or a message saying why it cannot be had.
 std::optional<std::string> Read(std::string_view what, const std::string& name, std::string& message) {
   std::string content;
   if (report::ReadExistingFile(name, content)) return content;
-  message = "cannot read the " + std::string(what) + " \"" + report::TextFromFileName(name) +
-            "\": " + report::FailureReason();
+  message = "cannot read the " + std::string(what) + " \"" + name + "\": " + Reason();
   return std::nullopt;
 }
 
@@ -89,8 +98,7 @@ int Fix(const std::string& template_name, std::string templ, const std::string& 
   const report::check::FixResult result =
       report::check::FixTemplate(NameShown(template_name, json), std::move(templ), NameShown(fixed_name, json));
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
-    return Fail("cannot write the fixed template \"" + report::TextFromFileName(fixed_name) +
-                "\": " + report::FailureReason());
+    return Fail("cannot write the fixed template \"" + fixed_name + "\": " + Reason());
   }
   Output(result, json);
   return report::check::NeedsAttention(result) ? kNeedsAttention : kNothingToFix;
@@ -104,7 +112,7 @@ bool ConvertIfDocument(const std::string& name, std::string& templ, bool json, s
   const int seconds = report::check::ConversionSeconds();
   report::check::Conversion conversion = report::check::ConvertDocument(name, seconds);
   if (conversion.end != report::check::ConversionEnd::kConverted) {
-    message = report::check::ConversionFailure(conversion.end, report::TextFromFileName(name), seconds);
+    message = report::check::ConversionFailure(conversion.end, name, seconds);
     return false;
   }
   templ = std::move(conversion.rtf);
@@ -151,7 +159,7 @@ int Run(const std::vector<std::string>& arguments) {
   // The RTF made of a document never takes the document's place: the author edits that one.
   if (fix && !report::IsRtfText(*templ) && report::check::IsDocumentName(names[0]) &&
       report::platform::SameFile(names[0], names[1])) {
-    return Fail("the fixed template would take the place of the document \"" + report::TextFromFileName(names[0]) +
+    return Fail("the fixed template would take the place of the document \"" + names[0] +
                 "\", which you edit; give FIXED another name, such as " + "letter-fixed.rtf");
   }
   if (!ConvertIfDocument(names[0], *templ, json, message)) return Fail(message);

@@ -1,4 +1,4 @@
-// Text for people on the program's standard output, in the characters it holds.
+// Text for people on the program's standard output and standard error, in the characters it holds.
 #pragma once
 
 #include <string_view>
@@ -11,5 +11,9 @@ namespace report::platform {
 // written as they are. WriteOutput("#PRÜFNR#\n") shows #PRÜFNR# on a Windows console and
 // writes the 10 bytes of its UTF-8 to a file.
 void WriteOutput(std::string_view text);
+
+// The same for standard error, by the same rules: WriteError("cannot read \"Prüfung.rtf\"\n")
+// shows the "ü" on a Windows console and writes its UTF-8 to a file.
+void WriteError(std::string_view text);
 
 }  // namespace report::platform

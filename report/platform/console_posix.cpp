@@ -1,4 +1,4 @@
-// POSIX: standard output takes the UTF-8 bytes as they are.
+// POSIX: standard output and standard error take the UTF-8 bytes as they are.
 #include <cstdio>
 
 #include "report/platform/console.h"
@@ -6,5 +6,7 @@
 namespace report::platform {
 
 void WriteOutput(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+void WriteError(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
 
 }  // namespace report::platform

@@ -13,25 +13,29 @@ namespace {
 // Consoles take a limited amount per call: the text goes in pieces of this many UTF-16 units.
 constexpr size_t kConsolePiece = 8192;
 
-}  // namespace
-
-void WriteOutput(std::string_view text) {
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+void Write(DWORD handle, std::FILE* stream, std::string_view text) {
+  const HANDLE out = GetStdHandle(handle);
   DWORD mode = 0;
   const int size = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
   if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode) || size == 0) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stream);
     return;
   }
   // Bytes that are not UTF-8 become U+FFFD rather than stopping the text.
   std::wstring wide(static_cast<size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-  std::fflush(stdout);
+  std::fflush(stream);
   for (size_t at = 0; at < wide.size(); at += kConsolePiece) {
     DWORD written = 0;
     const auto piece = static_cast<DWORD>(std::min(kConsolePiece, wide.size() - at));
     if (!WriteConsoleW(out, wide.data() + at, piece, &written, nullptr)) return;
   }
 }
+
+}  // namespace
+
+void WriteOutput(std::string_view text) { Write(STD_OUTPUT_HANDLE, stdout, text); }
+
+void WriteError(std::string_view text) { Write(STD_ERROR_HANDLE, stderr, text); }
 
 }  // namespace report::platform

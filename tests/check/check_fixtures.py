@@ -215,10 +215,10 @@ def check_example(checker, source):
         check(read(os.path.join(work, "template.rtf")) == read(template), "--fix changed the example")
 
 
-def check_terminal(checker, fixture):
-    """On a terminal (a console under Wine) names read as the template's code page says, in UTF-8."""
+def on_terminal(checker, folder, arguments):
+    """What the checker shows on a terminal (a console under Wine), its output and its messages."""
     primary, secondary = pty.openpty()
-    process = subprocess.Popen(checker.launch([checker.program, "template.rtf"]), cwd=fixture, stdin=secondary,
+    process = subprocess.Popen(checker.launch([checker.program] + arguments), cwd=folder, stdin=secondary,
                                stdout=secondary, stderr=secondary, env=dict(os.environ, LANG="C.UTF-8"))
     os.close(secondary)
     out = b""
@@ -232,7 +232,32 @@ def check_terminal(checker, fixture):
         out += piece
     os.close(primary)
     process.wait()
+    return out
+
+
+def check_terminal(checker, fixture):
+    """On a terminal (a console under Wine) names read as the template's code page says, in UTF-8."""
+    out = on_terminal(checker, fixture, ["template.rtf"])
     check("#SIGN\u00c9#".encode() in out, "the terminal shows:\n" + out.decode("latin-1"))
+
+
+def check_message_names(checker, fixture):
+    """The messages show the names in them as typed: on a terminal (a console under Wine) and,
+    redirected, in UTF-8, as the output is."""
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(os.path.join(fixture, "template.rtf"), folder)
+        for arguments, name in [(["Pr\u00fcfung.rtf"], "Pr\u00fcfung.rtf"),
+                                (["--fix", "template.rtf", "Stra\u00dfe/fixed.rtf"], "Stra\u00dfe/fixed.rtf"),
+                                (["--\u00e9t\u00e9", "template.rtf"], "--\u00e9t\u00e9")]:
+            shown = on_terminal(checker, folder, arguments)
+            check(('"' + name + '"').encode() in shown, f"{arguments}: the terminal shows {shown!r}")
+            with tempfile.TemporaryFile() as err_file:
+                subprocess.run(checker.launch([checker.program] + arguments), cwd=folder, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=err_file, env=dict(os.environ, LANG="C.UTF-8"))
+                err_file.seek(0)
+                err = err_file.read()
+            check(err.startswith(b"vorrel-check: ") and ('"' + name + '"').encode() in err,
+                  f"{arguments}: the message is {err!r}")
 
 
 def check_usage(checker, fixture):
@@ -306,7 +331,9 @@ def main():
     if not options.update:
         cases += [("example", lambda: check_example(checker, options.source)),
                   ("usage", lambda: check_usage(checker, os.path.join(options.fixtures, "split-marker"))),
-                  ("terminal", lambda: check_terminal(checker, os.path.join(options.fixes, "libreoffice-letter")))]
+                  ("terminal", lambda: check_terminal(checker, os.path.join(options.fixes, "libreoffice-letter"))),
+                  ("message names", lambda: check_message_names(checker, os.path.join(options.fixes,
+                                                                                      "libreoffice-letter")))]
     return 1 if run_cases(cases) else 0
 
 

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/check/reading/table_rows.h"
@@ -56,6 +57,26 @@ TEST(TextEdits, ApplyAndLeadBack) {
   EXPECT_TRUE(Overlaps(edits, {2, 2, "y"}));  // inside a replacement
   EXPECT_TRUE(Overlaps(edits, {4, 4, "z"}));  // at another insertion
   EXPECT_FALSE(Overlaps(edits, {3, 4, ""}));  // between them
+  // The same asked of the merged stretches, with stretches that touch and one far off taken too.
+  TouchedBytes touched;
+  for (const TextEdit& edit : edits) touched.Take(edit);
+  touched.Take({5, 7, ""});
+  touched.Take({20, 20, "w"});
+  for (const auto& [edit, overlaps] : std::vector<std::pair<TextEdit, bool>>{{{2, 2, "y"}, true},
+                                                                             {{4, 4, "z"}, true},
+                                                                             {{3, 4, ""}, false},
+                                                                             {{0, 1, ""}, false},
+                                                                             {{6, 6, ""}, true},
+                                                                             {{7, 20, ""}, false},
+                                                                             {{7, 21, ""}, true},
+                                                                             {{21, 21, "v"}, false}}) {
+    EXPECT_EQ(touched.Overlaps(edit), overlaps) << edit.begin << " " << edit.end;
+    EXPECT_EQ(Overlaps({{1, 3, "X"}, {4, 4, "-"}, {5, 7, ""}, {20, 20, "w"}}, edit), overlaps) << edit.begin;
+  }
+  // The way back, asked of edits taken in any order, with an empty insertion among them.
+  const OffsetsBefore back({{6, 8, "QRS"}, {2, 2, ""}, {0, 1, "P"}, {2, 3, ""}});
+  const size_t back_before[] = {0, 1, 3, 4, 5, 6, 6, 6, 8, 9};  // for each offset of "Pbdef" + "QRS" + "ij"
+  for (size_t offset = 0; offset < 10; ++offset) EXPECT_EQ(back.Of(offset), back_before[offset]) << offset;
 }
 
 TEST(TableRows, RunFromTheRowDefinitionToTheRowEnd) {
@@ -230,17 +251,22 @@ TEST(FixTemplate, ANestedTableRepeatsItsOwnRow) {
   const std::string inner =
       "\\pard\\plain\\intbl\\itap2{\\loch\n#N1#}\\nestcell\\pard\\plain\\intbl\\itap2{\\loch\n#N2#}\\nestcell"
       "{\\*\\nesttableprops\\trowd\\trql\\ltrrow\\cellx2410\\cellx4820\\nestrow}{\\nonesttables\\par}";
-  const std::string templ =
-      "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl{\\loch\nLeft}\\cell"
-      "\\pard\\plain\\intbl{\\loch\n#TABLEIn#}\n\\par " +
-      inner + "\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }";
-  const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
-  // The inner row twice with its own definition, the outer row once around them.
-  EXPECT_EQ(Count(report, "\\nestrow"), 2u);
-  EXPECT_EQ(Count(report, "\\row"), 1u);
-  EXPECT_EQ(Count(report, "#"), 0u);
-  EXPECT_EQ(GroupBalance(report), 0);
-  ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+  // In the outer row's second cell, and in its first after text: the start marker there is
+  // the nested table's, not one a writer moved into the outer row.
+  const std::string cells[] = {"{\\loch\nLeft}\\cell\\pard\\plain\\intbl", "{\\loch\nLeft}\\par\\pard\\plain\\intbl"};
+  for (const std::string& cell : cells) {
+    SCOPED_TRACE(cell);
+    std::string templ = "{\\rtf1 \\trowd\\trql\\ltrrow\\cellx3000\\cellx9000\\pard\\plain\\intbl";
+    templ.append(cell).append("{\\loch\n#TABLEIn#}\n\\par ").append(inner);
+    templ.append("\\pard\\plain\\intbl{\\loch\n#InTABLE#}\\cell\\row\\pard\\plain{\\loch\nEnd.}\\par }");
+    const std::string report = FixedAndFilled(templ, "TABLE:In:2\r\nN:a1,a2\r\nN:b1,b2");
+    // The inner row twice with its own definition, the outer row once around them.
+    EXPECT_EQ(Count(report, "\\nestrow"), 2u);
+    EXPECT_EQ(Count(report, "\\row"), 1u);
+    EXPECT_EQ(Count(report, "#"), 0u);
+    EXPECT_EQ(GroupBalance(report), 0);
+    ExpectOnceInOrder(report, {"Left", "a1", "a2", "b1", "b2", "End."});
+  }
 }
 
 TEST(FixTemplate, ATableAWriterSplitAtAMarkerIsOneAgain) {

@@ -115,12 +115,16 @@ std::vector<size_t> Numbered(std::string_view rtf, const std::vector<TableRow>& 
   return numbered;
 }
 
-// The table row whose first cell begins with the marker at rtf[at], as LibreOffice leaves a
-// marker that stood in front of the row: it keeps no text between table rows.
-std::optional<TableRow> RowBeginningWith(std::string_view rtf, size_t at) {
+// The table row in whose first cell the marker at rtf[at] stands, as LibreOffice leaves a
+// marker that stood in front of the row (it keeps no text between table rows): at the cell's
+// start, or after text the author wrote there since, which stays in the cell.
+std::optional<TableRow> RowWithMarkerInFirstCell(std::string_view rtf, size_t at) {
   const std::vector<TableRow> rows = FindTableRows(rtf, RowEndBefore(rtf, at), at);
   if (rows.empty() || rows.back().end <= at) return std::nullopt;
-  if (!VisibleText(rtf.substr(rows.back().begin, at - rows.back().begin)).text().empty()) return std::nullopt;
+  RtfLexer lexer(rtf, rows.back().begin);
+  for (RtfToken token = lexer.Next(); token.kind != RtfKind::kEnd && token.begin < at; token = lexer.Next()) {
+    if (token.kind == RtfKind::kControlWord && token.name == "cell") return std::nullopt;
+  }
   return rows.back();
 }
 
@@ -154,11 +158,19 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
     return std::nullopt;
   }
   // The record: the rows between the markers that hold numbered markers, which must stand
-  // next to one another, with nothing a reader sees between them. The row whose first cell
-  // begins with the start marker is the first one looked at.
-  const std::optional<TableRow> holder = RowBeginningWith(rtf, start_at);
+  // next to one another, with nothing a reader sees between them. The row in whose first cell
+  // the start marker stands is the first one looked at.
+  std::optional<TableRow> holder = RowWithMarkerInFirstCell(rtf, start_at);
   std::vector<TableRow> rows = FindTableRows(rtf, holder ? holder->begin : start_at + start.size(), end_at);
   std::vector<size_t> numbered = Numbered(rtf, rows, end_at);
+  // Text before the marker in its cell makes that row the marker's only when the rows from
+  // there hold numbered markers; otherwise the author put the marker there, in front of the
+  // rows after it (or of a table nested in that cell), which are looked at as for any other.
+  if (holder && numbered.empty() && !VisibleText(rtf.substr(holder->begin, start_at - holder->begin)).text().empty()) {
+    holder.reset();
+    rows = FindTableRows(rtf, start_at + start.size(), end_at);
+    numbered = Numbered(rtf, rows, end_at);
+  }
   // A table nested in a cell of another has rows of its own, which end with "\nestrow".
   bool nested = false;
   if (numbered.empty() && !holder) {
@@ -240,6 +252,72 @@ std::optional<std::vector<TextEdit>> TableEdits(std::string_view rtf, const Visi
   return edits;
 }
 
+// The stretch of rtf[begin, end) that a table's edits change, widened to whole paragraphs
+// (cells, rows) as a reader sees them, since no marker a reader sees runs across a paragraph's
+// end, then until no marker text of the file runs across either end, with one byte more after
+// it: the marker searches and the layout search, which stops a byte before its text's end,
+// read the stretch as they read the whole text there. shown is rtf as a reader sees it.
+std::pair<size_t, size_t> StretchOf(std::string_view rtf, const VisibleText& shown,
+                                    const std::vector<TextEdit>& edits) {
+  const auto in_marker = [](char c) { return c == '#' || IsMarkerNameByte(c); };
+  size_t begin = rtf.size();
+  size_t end = 0;
+  for (const TextEdit& edit : edits) {
+    begin = std::min(begin, edit.begin);
+    end = std::max(end, edit.end);
+  }
+  const std::string& text = shown.text();
+  const size_t first = shown.IndexAt(begin);
+  const size_t line_before = first == 0 ? std::string::npos : text.rfind('\n', first - 1);
+  begin = line_before == std::string::npos
+              ? 0
+              : std::min(begin, shown.SourceOf(line_before) + shown.SourceLength(line_before));
+  const size_t line_after = text.find('\n', shown.IndexAt(end));
+  end = line_after == std::string::npos ? rtf.size() : std::max(end, shown.SourceOf(line_after));
+  while (begin > 0 && in_marker(rtf[begin - 1])) --begin;
+  if (end < rtf.size()) ++end;
+  while (end < rtf.size() && in_marker(rtf[end])) ++end;
+  return {begin, end};
+}
+
+// True when the table rewritten by edits is one that vorrel finds and vorrel-check finds no
+// fault with, and the rewrite splits no marker text. shown is rtf as a reader sees it,
+// occurrences where the table and picture markers stand in it (FindLayoutMarkers). The
+// rewrite is looked at in the stretch it changes alone, so that each table costs its own
+// stretch, not a copy of the whole text. The whole text is rewritten and checked only where
+// the stretch alone would read otherwise: where the table's first start or end marker stands
+// before it (where the layout search begins), or where a reader would see other text in it
+// than in the whole text (a group that holds no text, opened before it, goes on there).
+bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vector<TextEdit>& edits,
+                  const std::string& name, const MarkerOccurrences& occurrences) {
+  const std::pair<size_t, size_t> stretch = StretchOf(rtf, shown, edits);
+  const size_t begin = stretch.first;
+  const size_t end = stretch.second;
+  const auto first_before = [&occurrences, begin](const std::string& marker) {
+    const auto found = occurrences.find(marker);
+    return found != occurrences.end() && static_cast<size_t>(found->second.front() - 1) < begin;
+  };
+  std::string_view before = rtf.substr(begin, end - begin);
+  const size_t first_shown = shown.IndexAt(begin);
+  const bool alone = !first_before(TableStartMarker(name)) && !first_before(TableEndMarker(name)) &&
+                     VisibleText(before).text() ==
+                         std::string_view(shown.text()).substr(first_shown, shown.IndexAt(end) - first_shown);
+  std::string rewritten;
+  if (alone) {
+    std::vector<TextEdit> within = edits;
+    for (TextEdit& edit : within) {
+      edit.begin -= begin;
+      edit.end -= begin;
+    }
+    rewritten = ApplyEdits(before, std::move(within));
+  } else {
+    before = rtf;
+    rewritten = ApplyEdits(rtf, edits);
+  }
+  return ProblemCount(CheckTable(rewritten, name, Places(rewritten)).remarks) == 0 &&
+         SplitMarkerCount(rewritten) <= SplitMarkerCount(before);
+}
+
 }  // namespace
 
 FixStep RewriteTables(std::string_view rtf) {
@@ -248,7 +326,8 @@ FixStep RewriteTables(std::string_view rtf) {
   const std::vector<FoundMarker> markers = FindMarkers(rtf, places);
   std::optional<VisibleText> shown;
   std::optional<std::unordered_map<std::string, std::vector<size_t>>> plain;
-  const size_t split = SplitMarkerCount(rtf);
+  std::optional<MarkerOccurrences> occurrences;
+  TouchedBytes touched;
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
     if (ProblemCount(table.remarks) == 0) continue;
     if (!shown) shown.emplace(rtf);
@@ -260,18 +339,16 @@ FixStep RewriteTables(std::string_view rtf) {
       continue;
     }
     if (std::any_of(edits->begin(), edits->end(),
-                    [&step](const TextEdit& edit) { return Overlaps(step.edits, edit); })) {
+                    [&touched](const TextEdit& edit) { return touched.Overlaps(edit); })) {
       step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
       continue;
     }
-    // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
-    const std::string rewritten = ApplyEdits(rtf, *edits);
-    const Places rewritten_places(rewritten);
-    if (ProblemCount(CheckTable(rewritten, table.name, rewritten_places).remarks) > 0 ||
-        SplitMarkerCount(rewritten) > split) {
+    if (!occurrences) occurrences = FindLayoutMarkers(rtf);
+    if (!RewriteHolds(rtf, *shown, *edits, table.name, *occurrences)) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;
     }
+    for (const TextEdit& edit : *edits) touched.Take(edit);
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
     step.changes.push_back({note.offset, "table " + table.name + ": " + note.text});
   }

@@ -35,6 +35,13 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   // fills is read once and handed back as it is. Joined markers may bring tables and pictures
   // to light, so after a join every step runs.
   CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
+  // Each writer's quirk, split marker and faulty table or picture is a problem of the check, so
+  // a template without problems needs no step, and its text is not searched again.
+  if (ProblemCount(before) == 0) {
+    result.check = std::move(before);
+    result.fixed = std::move(templ);
+    return result;
+  }
   const bool quirks =
       MayHoldWriterQuirks(templ) && (!FindListTextWithMarkers(templ).empty() || !FindEncodedMarkers(templ).empty());
   const bool joins = quirks || !before.split_markers.empty();
@@ -50,11 +57,11 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   const Places places(original);
   // Each step's notes are at offsets of the text it was given; the edits of the steps before
   // lead them back to the template.
-  std::vector<std::vector<TextEdit>> done;
+  std::vector<OffsetsBefore> done;
   const auto tell = [&](const std::vector<StepNote>& notes, std::vector<FixNote>& into) {
     for (const StepNote& note : notes) {
       size_t offset = note.offset;
-      for (auto edits = done.rbegin(); edits != done.rend(); ++edits) offset = OffsetBefore(*edits, offset);
+      for (auto edits = done.rbegin(); edits != done.rend(); ++edits) offset = edits->Of(offset);
       into.push_back({places.At(static_cast<int64_t>(offset)), note.text});
     }
   };
@@ -74,7 +81,7 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
         text = ApplyEdits(text, made.edits);
         changed = true;
       }
-      done.push_back(std::move(made.edits));
+      done.emplace_back(made.edits);
     }
     if (!changed) break;
   }

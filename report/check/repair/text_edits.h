@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,39 @@ std::string ApplyEdits(std::string_view text, std::vector<TextEdit> edits);
 // that the two cannot be made together. Example: {3, 5, "x"} overlaps {4, 4, "y"}, not {5, 6, ""}.
 bool Overlaps(const std::vector<TextEdit>& edits, const TextEdit& edit);
 
-// The offset in the text before the edits of offset in the text after them; an offset inside
-// a replacement gives where that replacement began. In the example above, 3 ("-") gives 4.
+// The bytes that the edits taken so far touch (an insertion the one byte it stands before),
+// as stretches kept merged and sorted, so that asking whether one more edit overlaps them
+// costs a search, however many were taken. Example: after Take({3, 5, "x"}),
+// Overlaps({4, 4, "y"}) is true and Overlaps({5, 6, ""}) false, as above.
+class TouchedBytes {
+ public:
+  bool Overlaps(const TextEdit& edit) const;
+  void Take(const TextEdit& edit);
+
+ private:
+  std::map<size_t, size_t> stretches_;  // first byte -> one past the last; apart, none touching
+};
+
+// The way back from offsets in the text after the edits to the text before them, with the
+// edits sorted once, so that each offset costs a binary search: the offset in the text before
+// of offset; an offset inside a replacement gives where that replacement began. In the
+// example of ApplyEdits, OffsetsBefore(edits).Of(3) ("-") is 4.
+class OffsetsBefore {
+ public:
+  explicit OffsetsBefore(const std::vector<TextEdit>& edits);
+  size_t Of(size_t offset) const;
+
+ private:
+  struct Span {
+    size_t begin;        // in the text before
+    size_t end;          // in the text before
+    size_t after;        // where its replacement begins in the text after
+    size_t replacement;  // the replacement's size
+  };
+  std::vector<Span> spans_;  // in the order the edits are made
+};
+
+// The same for one offset. Example: OffsetBefore(edits, 3) == OffsetsBefore(edits).Of(3).
 size_t OffsetBefore(const std::vector<TextEdit>& edits, size_t offset);
 
 }  // namespace report::check
