@@ -12,13 +12,46 @@ namespace {
 
 // Consoles take a limited amount per call: the text goes in pieces of this many UTF-16 units.
 constexpr size_t kConsolePiece = 8192;
+// A file or pipe gets its bytes in pieces of about this size.
+constexpr size_t kFilePiece = 64 * 1024;
+
+// Writes text to a file or pipe with each "\n" as "\r\n", the bytes the C runtime's text mode
+// writes. The runtime does that translation through a small buffer, one WriteFile per few hundred
+// bytes, and each such call costs a round trip to the system: the output of millions of markers
+// took most of the check's time. False when a write fails.
+bool WriteLines(HANDLE out, std::string_view text) {
+  std::string piece;
+  piece.reserve(kFilePiece + kFilePiece / 2);
+  while (!text.empty()) {
+    piece.clear();
+    size_t used = 0;
+    for (; used < text.size() && piece.size() < kFilePiece; ++used) {
+      if (text[used] == '\n') piece += '\r';
+      piece += text[used];
+    }
+    text.remove_prefix(used);
+    for (std::string_view left = piece; !left.empty();) {
+      DWORD written = 0;
+      if (!WriteFile(out, left.data(), static_cast<DWORD>(left.size()), &written, nullptr) || written == 0) {
+        return false;
+      }
+      left.remove_prefix(written);
+    }
+  }
+  return true;
+}
 
 void Write(DWORD handle, std::FILE* stream, std::string_view text) {
   const HANDLE out = GetStdHandle(handle);
   DWORD mode = 0;
   const int size = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
-  if (out == nullptr || out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode) || size == 0) {
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || size == 0) {
     std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
+  if (!GetConsoleMode(out, &mode)) {
+    std::fflush(stream);
+    WriteLines(out, text);
     return;
   }
   // Bytes that are not UTF-8 become U+FFFD rather than stopping the text.

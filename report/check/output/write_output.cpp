@@ -1,6 +1,7 @@
 // Writes the check result: plain text grouped by section, or one JSON object with fixed keys.
 #include "report/check/output/write_output.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -236,8 +237,8 @@ class JsonStream {
   }
   void Number(std::string_view key, int64_t value) {
     char digits[24];
-    const int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    Raw(key, std::string_view(digits, static_cast<size_t>(length)));
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    Raw(key, std::string_view(digits, static_cast<size_t>(end - digits)));
   }
   void PlaceMember(std::string_view key, const Place& place) {
     Open(key, '{');
