@@ -61,6 +61,15 @@ class WalkObserver {
 // takes 2 (no more lines follow); without a name ("TABLE::5") it takes none.
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
 
+// How many lines after line, a table line with lines_after lines after it, the walk passes over
+// as its rows. Needs no memory. Example: TableRowsAfter("TABLE:T:5", 2) == 2.
+size_t TableRowsAfter(std::string_view line, size_t lines_after);
+
+// Hands lines[index] to the operation its request names (FillField, ExpandTable, EmbedPicture),
+// which changes templ, the flat text; with outcome the operation also says what it did.
+void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, const LineRequest& request,
+               LineOutcome* outcome);
+
 // What lines[index] asks for. Example: the line PICTURE: logo :C:\p.png asks for the picture "logo"
 // from the path "C:\p.png" (field 4 joined back on with its ":").
 LineRequest ReadLine(std::span<const std::string_view> lines, size_t index);
