@@ -48,7 +48,9 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
   // As EmbedPicture reads the file: the places are found once its size is known, and its bytes
   // are made hex text only when the picture goes in.
   PicturePlaces places;
-  std::string& hex = owned_.emplace_back();
+  char* hex = nullptr;  // room for the hex text, once the picture goes in
+  uint64_t hex_size = 0;
+  uint64_t hex_written = 0;
   bool embedding = false;
   bool for_flat_text = false;
   const auto start = [&](uint64_t bytes) {
@@ -63,31 +65,36 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
         for_flat_text = true;  // the picture costs the text's size anyway
         return false;
       }
-      hex.reserve(static_cast<size_t>(2 * bytes));
+      hex_size = 2 * bytes;
+      hex = Room(static_cast<size_t>(hex_size));
       embedding = true;
     }
     return embedding || seen != nullptr;
   };
   const auto take = [&](std::string_view piece) {
     if (seen != nullptr) NoteHead(*seen, piece);
-    if (embedding) AppendHex(hex, piece);
+    if (!embedding) return;
+    if (2 * uint64_t{piece.size()} > hex_size - hex_written) {
+      embedding = false;  // more than the size it had: a file that changed as it was read
+      return;
+    }
+    WriteHex(piece, hex + hex_written);
+    hex_written += 2 * piece.size();
   };
   const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);
-  if (for_flat_text) {
-    owned_.pop_back();
-    return false;
-  }
+  if (for_flat_text) return false;
   if (seen != nullptr) seen->read = read;
-  if (!read || !embedding) {
-    owned_.pop_back();
+  if (!read || !embedding || hex_written != hex_size) {
+    if (hex != nullptr) GiveBack(static_cast<size_t>(hex_size));
     return true;
   }
+  const std::string_view digits(hex, static_cast<size_t>(hex_size));
   // From the last place to the first, so that the places before each stay where they were found.
   std::vector<std::string_view> group;
   for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
     group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
     group.push_back(kPictureGroupStart);
-    group.push_back(hex);
+    group.push_back(digits);
     group.push_back(kPictureGroupEnd);
     ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
   }

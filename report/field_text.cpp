@@ -336,20 +336,37 @@ std::string FieldText::Bytes(uint64_t begin, uint64_t end) const {
   return bytes;
 }
 
-std::string_view FieldText::Keep(std::string_view bytes) {
-  // Blocks of this size hold the rows of many small tables; larger rows get a block of their own.
-  constexpr size_t kBlockSize = size_t{64} << 10;
-  if (bytes.size() > block_room_) {
-    const size_t size = std::max(kBlockSize, bytes.size());
-    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+// Blocks of this size hold the rows of many small tables or many small pictures; more gets a
+// block of its own.
+constexpr size_t kBlockSize = size_t{64} << 10;
+
+char* FieldText::Room(size_t size) {
+  if (size > block_room_) {
+    const size_t block = std::max(kBlockSize, size);
+    blocks_.push_back(std::unique_ptr<char[]>(new char[block]));
     block_free_ = blocks_.back().get();
-    block_room_ = size;
+    block_room_ = block;
   }
-  const std::string_view kept(block_free_, bytes.size());
-  std::copy(bytes.begin(), bytes.end(), block_free_);
-  block_free_ += bytes.size();
-  block_room_ -= bytes.size();
-  return kept;
+  char* room = block_free_;
+  block_free_ += size;
+  block_room_ -= size;
+  return room;
+}
+
+void FieldText::GiveBack(size_t size) {
+  block_free_ -= size;
+  block_room_ += size;
+  if (size > kBlockSize && block_free_ == blocks_.back().get()) {
+    blocks_.pop_back();  // a block of its own: gone at once
+    block_free_ = nullptr;
+    block_room_ = 0;
+  }
+}
+
+std::string_view FieldText::Keep(std::string_view bytes) {
+  char* room = Room(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), room);
+  return {room, bytes.size()};
 }
 
 uint64_t FieldText::FindByte(char c, uint64_t begin, uint64_t end) const {

@@ -162,7 +162,10 @@ class FieldText {
   void Weigh(uint32_t stretch) { order_.SetBytes(stretch, stretches_[stretch].length + stretches_[stretch].hashes); }
   // The position of the first "#" of the first "#name#" at or after from; kNoPosition when none.
   uint64_t FirstMarker(std::string_view name, uint64_t from) const;
-  // A copy of bytes, kept while this object lives.
+  // size bytes of room that stay where they are while this object lives; GiveBack(size) right
+  // after returns them. Keep(bytes) is a copy of bytes in such room.
+  char* Room(size_t size);
+  void GiveBack(size_t size);
   std::string_view Keep(std::string_view bytes);
   // The bytes from begin up to end.
   std::string Bytes(uint64_t begin, uint64_t end) const;
@@ -180,12 +183,11 @@ class FieldText {
   size_t name_bytes_ = 0;  // the bytes of the names in bucket_of_
   StretchOrder order_;
   bool ordered_ = false;  // order_ holds every stretch (from the end of construction on)
-  // The bytes of the filled rows of tables, in blocks that never move, and the pictures' hex
-  // texts: the pieces point into them.
+  // The bytes of the filled rows of tables and of the pictures' hex texts, in blocks that never
+  // move: the pieces point into them.
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* block_free_ = nullptr;
   size_t block_room_ = 0;
-  std::deque<std::string> owned_;
   std::string rows_;  // a table's rows as they are filled, before they are kept
   std::vector<uint32_t> matches_;
   std::string name_;  // a stretch's bytes, gathered to look them up
