@@ -76,8 +76,8 @@ LineRequest ReadLine(std::span<const std::string_view> lines, size_t index);
 
 // The template after every line of the data text has been handed to its operation, one line
 // after another with a table line's rows passed over. A line that runs out of memory does
-// nothing more. Field lines that follow one another are filled through one index of the text
-// (FieldLines), with the same bytes as filling each on the flat text. With an observer the
+// nothing more. Field, table and picture lines are done through one index of the text
+// (FieldLines), with the same bytes as doing each on the flat text. With an observer the
 // operations also gather what they did (the text they leave is the same), and the observer is
 // shown every line; without one the data text is read a line at a time, with no list of its
 // lines. std::bad_alloc comes through only when the data text cannot be cut into lines (or room

@@ -1,4 +1,4 @@
-// The walk's field lines, through the index while they run on, flat where it cannot serve.
+// The walk's lines, through the index while they run on, flat where it cannot serve.
 #include "report/field_lines.h"
 
 #include <algorithm>

@@ -7,8 +7,9 @@
 // - a key holding "#", or a table or picture the index leaves to the flat text
 //   (FieldText::Table, FieldText::Picture): the text is written back and that line done flat;
 // - exhausted memory in the index or in writing the text back: the index is dropped, and the
-//   run's lines are filled flat again on the text as it was when the run began, so the text is the
-//   one the last line completed left, and the failed line goes on as FillField does;
+//   run's lines (a table's with its rows) are done flat again on the text as it was when the run
+//   began, so the text is the one the last line completed left, and the failed line goes on as
+//   its operation does on the flat text;
 // - an index grown past the text's length (and a floor), as values that multiply their own
 //   markers make it: the text is written back and the rest of the walk is filled flat, so memory
 //   stays near the text's size. There a line whose first replacement is given up (it would

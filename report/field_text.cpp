@@ -1,4 +1,4 @@
-// Field lines filled on a text held as its stretches between "#"s (the design is in the header).
+// The text held as its stretches between "#"s: its index, field lines, the splices (design in the header).
 #include "report/field_text.h"
 
 #include <algorithm>

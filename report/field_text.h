@@ -1,4 +1,4 @@
-// Field lines filled on a text held as the stretches between its "#"s, short ones indexed by their bytes.
+// Field, table and picture lines on a text held as the stretches between its "#"s, short ones indexed.
 //
 // A marker "#NAME#" whose name holds no "#" stands exactly where two "#"s follow one another with
 // NAME between them. So the text is held as its stretches, the bytes between one "#" and the next
