@@ -448,7 +448,7 @@ size_t FieldText::LeastFootprint(std::string_view text) {
 size_t FieldText::Footprint() const {
   // A name in the map costs its node and bytes besides; the table's slots are a pointer each.
   constexpr size_t kMapNode = 64;
-  return pieces_.size() * sizeof(Piece) + stretches_.size() * sizeof(Stretch) + order_.Footprint() +
+  return pieces_.capacity() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) + order_.Footprint() +
          (free_.capacity() + buckets_.capacity() + matches_.capacity()) * sizeof(uint32_t) +
          bucket_of_.size() * kMapNode + bucket_of_.bucket_count() * sizeof(void*) + name_bytes_;
 }

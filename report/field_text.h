@@ -42,7 +42,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -174,9 +173,8 @@ class FieldText {
   uint64_t FindByte(char c, uint64_t begin, uint64_t end) const;
   uint64_t FindLastByte(char c, uint64_t begin, uint64_t end) const;
 
-  // Deques, so that a text of many stretches never holds twice their room while growing.
-  std::deque<Piece> pieces_;
-  std::deque<Stretch> stretches_;
+  std::vector<Piece> pieces_;
+  std::vector<Stretch> stretches_;
   std::vector<uint32_t> free_;     // stretches given up, for reuse
   std::vector<uint32_t> buckets_;  // the first indexed stretch of each name, or kNone
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> bucket_of_;
