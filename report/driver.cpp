@@ -134,15 +134,15 @@ LineRequest ReadLine(std::span<const std::string_view> lines, size_t index) {
   return request;
 }
 
+size_t TableRowsAfter(std::string_view line, size_t lines_after) {
+  return static_cast<size_t>(TableRows(line, RowCount(line), lines_after));
+}
+
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index) {
   if (KindOf(lines[index]) != LineKind::kTable) return 0;
   return static_cast<size_t>(TableRows(lines, index, RowCount(lines[index])));
 }
 
-namespace {
-
-// Hands lines[index] to the operation its request names, which changes templ; with outcome the
-// operation also says what it did.
 void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, const LineRequest& request,
                LineOutcome* outcome) {
   bool applied = false;
@@ -170,12 +170,10 @@ void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size
   if (outcome != nullptr) outcome->applied = applied;
 }
 
-}  // namespace
-
 std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer) {
   WalkLines walk(data, observer != nullptr);
-  // Field lines are filled through one index of the text while they follow one another
-  // (FieldLines); a table's or picture's operation gets the text written back first.
+  // Field, table and picture lines are done through one index of the text (FieldLines), which
+  // hands a line the index cannot do to its operation on the flat text.
   FieldLines fields(templ, data);
   while (walk.Next()) {
     const std::span<const std::string_view> lines = walk.Lines();
@@ -192,9 +190,13 @@ std::string ApplyData(std::string templ, std::string_view data, WalkObserver* ob
       if (request.kind == LineKind::kField) {
         fields.Fill(lines[index], observer != nullptr ? &outcome.fills : nullptr);
         outcome.applied = true;
-      } else {
-        if (request.kind == LineKind::kTable || request.kind == LineKind::kPicture) fields.Flush();
-        ApplyLine(templ, lines, index, request, observer != nullptr ? &outcome : nullptr);
+      } else if (request.kind == LineKind::kTable && request.row_count != 0 && !request.name.empty()) {
+        fields.Table(lines[index], request.name, lines.subspan(index + 1, static_cast<size_t>(request.rows)),
+                     observer != nullptr ? &outcome.table : nullptr);
+        outcome.applied = true;
+      } else if (request.kind == LineKind::kPicture && !toolkit::IsEmpty(request.name)) {
+        fields.Picture(lines[index], request.name, request.path, observer != nullptr ? &outcome.picture : nullptr);
+        outcome.applied = true;
       }
     } catch (const std::bad_alloc&) {
       outcome.out_of_memory = true;

@@ -61,14 +61,23 @@ class WalkObserver {
 // takes 2 (no more lines follow); without a name ("TABLE::5") it takes none.
 size_t RowsTaken(std::span<const std::string_view> lines, size_t index);
 
+// How many lines after line, a table line with lines_after lines after it, the walk passes over
+// as its rows. Needs no memory. Example: TableRowsAfter("TABLE:T:5", 2) == 2.
+size_t TableRowsAfter(std::string_view line, size_t lines_after);
+
+// Hands lines[index] to the operation its request names (FillField, ExpandTable, EmbedPicture),
+// which changes templ, the flat text; with outcome the operation also says what it did.
+void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size_t index, const LineRequest& request,
+               LineOutcome* outcome);
+
 // What lines[index] asks for. Example: the line PICTURE: logo :C:\p.png asks for the picture "logo"
 // from the path "C:\p.png" (field 4 joined back on with its ":").
 LineRequest ReadLine(std::span<const std::string_view> lines, size_t index);
 
 // The template after every line of the data text has been handed to its operation, one line
 // after another with a table line's rows passed over. A line that runs out of memory does
-// nothing more. Field lines that follow one another are filled through one index of the text
-// (FieldLines), with the same bytes as filling each on the flat text. With an observer the
+// nothing more. Field, table and picture lines are done through one index of the text
+// (FieldLines), with the same bytes as doing each on the flat text. With an observer the
 // operations also gather what they did (the text they leave is the same), and the observer is
 // shown every line; without one the data text is read a line at a time, with no list of its
 // lines. std::bad_alloc comes through only when the data text cannot be cut into lines (or room

@@ -11,15 +11,23 @@
 #include "toolkit/fields.h"
 
 namespace report {
-namespace {
-
-// The picture file's name: the path is text from the data file.
 std::string PictureFile(std::string_view path) { return FileNameFromText(path); }
 
-// A picture whose hex text would pass 32-bit positions is not embedded.
 bool Embeddable(uint64_t bytes) { return bytes > 0 && bytes <= toolkit::kMaxTextLength / 2; }
 
-}  // namespace
+uint64_t EmbeddedSize(uint64_t text_size, const PicturePlaces& places, uint64_t hex_size) {
+  const uint64_t group_size = kPictureGroupStart.size() + hex_size + kPictureGroupEnd.size();
+  uint64_t size = text_size;
+  for (const PictureStretch& stretch : places.stretches) {
+    size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
+    size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kPictureCutGroup.size();
+  }
+  return size;
+}
+
+void NoteHead(PictureSeen& seen, std::string_view piece) {
+  if (seen.head.size() < kPictureHeadSize) seen.head += piece.substr(0, kPictureHeadSize - seen.head.size());
+}
 
 std::string ReadFileAsHex(std::string_view path) {
   try {
@@ -59,12 +67,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       if (seen == nullptr) places = FindPicturePlaces(text, name);
       if (places.stretches.empty()) return false;
       hex_size = 2 * bytes;
-      const uint64_t group_size = kPictureGroupStart.size() + hex_size + kPictureGroupEnd.size();
-      uint64_t size = text.size();
-      for (const PictureStretch& stretch : places.stretches) {
-        size -= static_cast<uint64_t>(stretch.last - stretch.first + 1);
-        size += group_size + static_cast<uint64_t>(stretch.cut_groups) * kPictureCutGroup.size();
-      }
+      const uint64_t size = EmbeddedSize(text.size(), places, hex_size);
       if (size > toolkit::kMaxTextLength) return false;
       result.reserve(static_cast<size_t>(size));
       open_group(places.stretches.front());
@@ -82,9 +85,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       return embedding || seen != nullptr;
     };
     const auto take = [&](std::string_view piece) {
-      if (seen != nullptr && seen->head.size() < kPictureHeadSize) {
-        seen->head += piece.substr(0, kPictureHeadSize - seen->head.size());
-      }
+      if (seen != nullptr) NoteHead(*seen, piece);
       if (embedding) AppendHex(result, piece);
     };
     const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);

@@ -20,6 +20,19 @@ struct PictureSeen {
 };
 inline constexpr size_t kPictureHeadSize = 8;
 
+// Whether a picture file of bytes bytes can go in: not empty, and its hex text within 32-bit positions.
+bool Embeddable(uint64_t bytes);
+
+// How long text_size bytes of text become with the picture group of hex_size digits at places.
+// Example: one place of 5 bytes in a text of 20, and 4 digits: 20 - 5 + 27 + 4 + 5 == 51.
+uint64_t EmbeddedSize(uint64_t text_size, const PicturePlaces& places, uint64_t hex_size);
+
+// Adds what seen keeps of a file's first bytes from the next piece read.
+void NoteHead(PictureSeen& seen, std::string_view piece);
+
+// The picture file's name: the path is text in the system's code page, as a data file writes it.
+std::string PictureFile(std::string_view path);
+
 // The whole file as upper-case hex digit pairs, or empty when it cannot be read or is empty.
 // The path is text in the system's code page, as a data file writes it (FileNameFromText).
 std::string ReadFileAsHex(std::string_view path);

@@ -15,21 +15,26 @@ namespace {
 
 constexpr std::string_view kRowBreak = "\r\n";
 
-// Appends the filled rows to out: CR LF before each row, the first included; every row
-// starts again from the unfilled template. std::bad_alloc once out would pass longest.
-void AppendFilledRows(std::string& out, const std::string& row_template, std::span<const std::string_view> rows,
+}  // namespace
+
+bool AppendFilledRows(std::string& out, std::string_view row_template, std::span<const std::string_view> rows,
                       size_t longest) {
   RowFiller filler(row_template);
   std::string filled;  // one buffer for every row, so filling a row allocates nothing
   for (const std::string_view row : rows) {
     filler.Fill(row, filled);
-    if (out.size() > longest || filled.size() + kRowBreak.size() > longest - out.size()) throw std::bad_alloc();
+    if (out.size() > longest || filled.size() + kRowBreak.size() > longest - out.size()) return false;
     out += kRowBreak;
     out += filled;
   }
+  return true;
 }
 
-}  // namespace
+uint64_t FilledRowsGuess(std::string_view row_template, std::span<const std::string_view> rows) {
+  uint64_t guess = uint64_t{rows.size()} * (kRowBreak.size() + row_template.size());
+  for (const std::string_view row : rows) guess += row.size();
+  return guess;
+}
 
 std::string ExpandTable(std::string templ, std::string_view name, std::span<const std::string_view> rows,
                         TableSeen* seen) {
@@ -52,8 +57,7 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
         // Room for rows as long as the unfilled one with its row line's values in it saves
         // regrowing (and copying) a large text row after row. It is only a guess: without that
         // much memory the text grows as it goes.
-        uint64_t guess = templ.size() + uint64_t{rows.size()} * (kRowBreak.size() + layout.row_template.size());
-        for (const std::string_view row : rows) guess += row.size();
+        const uint64_t guess = templ.size() + FilledRowsGuess(layout.row_template, rows);
         try {
           out.reserve(static_cast<size_t>(std::min<uint64_t>(guess, toolkit::kMaxTextLength)));
         } catch (const std::bad_alloc&) {
@@ -61,7 +65,9 @@ std::string ExpandTable(std::string templ, std::string_view name, std::span<cons
       }
       out += rest.substr(0, region_at);
       // The pass fails as soon as its rows would make the whole text pass 32-bit positions.
-      AppendFilledRows(out, layout.row_template, rows, toolkit::kMaxTextLength - after.size());
+      if (!AppendFilledRows(out, layout.row_template, rows, toolkit::kMaxTextLength - after.size())) {
+        throw std::bad_alloc();
+      }
       rest = after;
       ++finished;
       kept = out.size();

@@ -19,6 +19,16 @@ struct TableSeen {
   bool gave_up = false;
 };
 
+// Appends the rows filled from row_template to out: CR LF before each row, the first included,
+// and every row filled from the unfilled template. False, with out holding the rows that fit,
+// once out would pass longest bytes. Lets std::bad_alloc through.
+// Example: with the template "#V#;" and the rows "V:1", "V:2", out gets "\r\n1;\r\n2;".
+bool AppendFilledRows(std::string& out, std::string_view row_template, std::span<const std::string_view> rows,
+                      size_t longest);
+
+// About how many bytes AppendFilledRows appends: each row's break, template and line.
+uint64_t FilledRowsGuess(std::string_view row_template, std::span<const std::string_view> rows);
+
 // Returns the template with every "#TABLEname#" ... "#nameTABLE#" stretch replaced by
 // one filled copy of its row per entry of rows, one pass per stretch from the first on;
 // markers that the filled rows bring in stay as they are. Unchanged when the layout is not

@@ -1,13 +1,15 @@
-// The walk's field lines: filled through a FieldText while they follow one another, flat otherwise.
+// The walk's lines: done through a FieldText while they follow one another, flat otherwise.
 //
-// The first field line of a run indexes the text (a FieldText); the field lines after it, comments
-// and empty lines between them, are filled there, and the text is written back into templ only
-// when another line's operation (a table, a picture) needs it, or at the end. Whatever the index
-// cannot do is done as before, by FillField on the flat text, so the text is the same bytes:
-// - a key holding "#": the text is written back and that line filled flat;
+// The first field, table or picture line of a run indexes the text (a FieldText); the lines after
+// it are done there, and the text is written back into templ only at the end, or when a line is
+// for the flat text. Whatever the index cannot do is done as before, by FillField, ExpandTable or
+// EmbedPicture on the flat text, so the text is the same bytes:
+// - a key holding "#", or a table or picture the index leaves to the flat text
+//   (FieldText::Table, FieldText::Picture): the text is written back and that line done flat;
 // - exhausted memory in the index or in writing the text back: the index is dropped, and the
-//   run's lines are filled flat again on the text as it was when the run began, so the text is the
-//   one the last line completed left, and the failed line goes on as FillField does;
+//   run's lines (a table's with its rows) are done flat again on the text as it was when the run
+//   began, so the text is the one the last line completed left, and the failed line goes on as
+//   its operation does on the flat text;
 // - an index grown past the text's length (and a floor), as values that multiply their own
 //   markers make it: the text is written back and the rest of the walk is filled flat, so memory
 //   stays near the text's size. There a line whose first replacement is given up (it would
@@ -18,10 +20,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/embed_picture.h"
+#include "report/expand_table.h"
 #include "report/field_text.h"
 #include "report/fill_field.h"
 
@@ -38,11 +43,26 @@ class FieldLines {
   // before its failed replacement.
   void Fill(std::string_view line, std::vector<MarkerFill>* fills = nullptr);
 
+  // Expands the table name of line, a table line of the data text (a view into it), with rows
+  // into the text as ExpandTable would, telling seen the same. Lets no std::bad_alloc through:
+  // out of memory, the text is what ExpandTable leaves.
+  void Table(std::string_view line, std::string_view name, std::span<const std::string_view> rows,
+             TableSeen* seen = nullptr);
+
+  // Embeds the picture file at path in place of name's markers, for line, a picture line of the
+  // data text (a view into it), as EmbedPicture would, telling seen the same. Lets no
+  // std::bad_alloc through: out of memory, the text is what EmbedPicture leaves.
+  void Picture(std::string_view line, std::string_view name, std::string_view path, PictureSeen* seen = nullptr);
+
   // Writes the text as the lines so far made it into templ, closing the run. Lets no
   // std::bad_alloc through.
   void Flush();
 
  private:
+  void Open(std::string_view line);
+  template <typename Seen, typename Indexed, typename Flat>
+  void Operation(std::string_view line, Seen* seen, Indexed indexed, Flat flat);
+  void Bound();
   void FillFlat(std::string_view line, std::vector<MarkerFill>* fills);
   void FillOnFlatText(std::string_view line, std::vector<MarkerFill>* fills);
   void WriteBack();

@@ -1,10 +1,11 @@
-// Field lines filled on a text held as its stretches between "#"s (the design is in the header).
+// The text held as its stretches between "#"s: its index, field lines, the splices (design in the header).
 #include "report/field_text.h"
 
 #include <algorithm>
 #include <new>
 
 #include "report/rules/data_lines.h"
+#include "report/rules/markers.h"
 #include "toolkit/fields.h"
 
 namespace report {
@@ -14,8 +15,15 @@ size_t LongestMarkerName(std::string_view data) {
   std::string marker;
   std::string_view value;
   for (DataLineReader lines(data); lines.HasMore();) {
-    for (FieldLineMarkers markers(lines.Next()); markers.Next(marker, value);) {
+    const std::string_view line = lines.Next();
+    for (FieldLineMarkers markers(line); markers.Next(marker, value);) {
       longest = std::max(longest, marker.size() - 2);
+    }
+    const LineKind kind = KindOf(line);
+    if (kind == LineKind::kTable || kind == LineKind::kPicture) {
+      const std::string_view name = toolkit::TrimSpacesView(toolkit::FieldView(line, ":", 2));
+      marker = kind == LineKind::kTable ? TableStartMarker(name) : PictureMarker(name);
+      longest = std::max(longest, marker.size() - 2);  // "nameTABLE" is as long as "TABLEname"
     }
   }
   return longest;
@@ -31,7 +39,17 @@ FieldText::FieldText(std::string_view text, size_t longest) : length_(text.size(
     stretches_[last].hashes += static_cast<uint32_t>(at - hash);
   }
   Put(last, text.substr(at));
-  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) Index(s);
+  std::vector<uint32_t> in_order;
+  std::vector<uint32_t> bytes;
+  in_order.reserve(stretches_.size());
+  bytes.reserve(stretches_.size());
+  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) {
+    Index(s);
+    in_order.push_back(s);
+    bytes.push_back(stretches_[s].length + stretches_[s].hashes);
+  }
+  order_.Build(stretches_.size(), in_order, bytes);
+  ordered_ = true;
 }
 
 bool FieldText::Takes(std::string_view line) {
@@ -81,69 +99,160 @@ bool FieldText::Replace(std::string_view name, std::string_view value, int32_t& 
   return true;
 }
 
-// The marker that stretch at stands for (its bytes, with the "#" before and after it) gives way to
-// value: the stretch before it takes value's first stretch, and the one after it joins the last
-// when no "#" is left between them.
+// The marker that stretch at stands for, its bytes with the "#" before and after it, gives way to value.
 void FieldText::Splice(uint32_t at, std::string_view value) {
-  const uint32_t before = stretches_[at].prev;
-  const uint32_t after = stretches_[at].next;
-  const uint32_t hashes_after = stretches_[at].hashes - 1;
-  Unindex(at);
-  Unindex(before);
-  stretches_[before].next = after;
-  if (after != kNone) stretches_[after].prev = before;
-  stretches_[before].hashes -= 1;
-  free_.push_back(at);
+  const uint64_t begin = order_.Begin(at);
+  ReplaceRange(begin - 1, begin + stretches_[at].length + 1, {&value, 1});
+}
 
-  uint32_t last = before;
-  size_t from = 0;
-  for (size_t hash = value.find('#'); hash != std::string_view::npos; hash = value.find('#', from)) {
-    last = Put(last, value.substr(from, hash - from));
-    stretches_[last].hashes += 1;
-    from = hash + 1;
-  }
-  last = Put(last, value.substr(from));
-  stretches_[last].hashes += hashes_after;
+// The bytes from begin up to end give way to value, its parts one after another: the stretches
+// they cover go, the one they begin in keeps what stands before begin and takes value's first
+// stretch, and the one they end in hands what stands after end on to value's last stretch
+// (joining it when no "#" is left between).
+void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::string_view> value) {
+  const auto [first, begin_offset] = order_.At(begin);
+  const auto [end_in, last_offset] = order_.At(end - 1);
+  const uint32_t end_offset = last_offset + 1;
+  const uint32_t after = stretches_[end_in].next;
 
-  if (stretches_[last].hashes == 0 && after != kNone) {
-    Unindex(after);
-    Stretch& joined = stretches_[last];
-    const Stretch& gone = stretches_[after];
-    if (gone.first_piece != kNone) {
-      if (joined.first_piece == kNone) {
-        joined.first_piece = gone.first_piece;
-      } else {
-        pieces_[joined.last_piece].next = gone.first_piece;
+  // What stays after end: the rest of that stretch's bytes (its pieces from end_offset on) and
+  // its "#"s, or only the rest of its "#"s.
+  uint32_t tail_first = kNone;
+  uint32_t tail_last = kNone;
+  uint32_t tail_length = 0;
+  uint32_t tail_hashes = 0;
+  {
+    const Stretch& ending = stretches_[end_in];
+    if (end_offset < ending.length) {
+      const auto [piece, offset] = PieceAt(end_in, end_offset);
+      tail_first = piece;
+      tail_last = ending.last_piece;
+      if (offset > 0) {
+        const Piece cut = pieces_[piece];
+        pieces_.push_back({cut.data + offset, cut.size - offset, cut.next, kNone});
+        tail_first = static_cast<uint32_t>(pieces_.size() - 1);
+        if (cut.next != kNone) pieces_[cut.next].prev = tail_first;
+        if (tail_last == piece) tail_last = tail_first;
       }
-      joined.last_piece = gone.last_piece;
+      tail_length = ending.length - end_offset;
+      tail_hashes = ending.hashes;
+    } else {
+      tail_hashes = ending.length + ending.hashes - end_offset;
     }
-    joined.length += gone.length;
-    joined.hashes = gone.hashes;
-    joined.next = gone.next;
-    if (gone.next != kNone) stretches_[gone.next].prev = last;
-    free_.push_back(after);
   }
-  for (uint32_t s = before;; s = stretches_[s].next) {
+
+  // What stays before begin: that stretch's bytes before begin_offset, or all of them and the
+  // "#"s before begin.
+  Unindex(first);
+  uint32_t kept_hashes = 0;
+  {
+    Stretch& starting = stretches_[first];
+    if (begin_offset >= starting.length) {
+      kept_hashes = begin_offset - starting.length;
+    } else {
+      const auto [piece, offset] = PieceAt(first, begin_offset);
+      if (offset > 0) {
+        pieces_[piece].size = offset;
+        starting.last_piece = piece;
+      } else {
+        starting.last_piece = pieces_[piece].prev;
+        if (starting.last_piece == kNone) starting.first_piece = kNone;
+      }
+      if (starting.last_piece != kNone) pieces_[starting.last_piece].next = kNone;
+      starting.length = begin_offset;
+    }
+  }
+  if (end_in != first) {
+    for (uint32_t s = stretches_[first].next;;) {
+      const uint32_t next = stretches_[s].next;
+      Unindex(s);
+      order_.Remove(s);
+      free_.push_back(s);
+      if (s == end_in) break;
+      s = next;
+    }
+  }
+  stretches_[first].next = after;
+  if (after != kNone) stretches_[after].prev = first;
+  stretches_[first].hashes = kept_hashes;
+
+  uint32_t last = first;
+  uint64_t value_size = 0;
+  for (const std::string_view part : value) {
+    size_t from = 0;
+    for (size_t hash = part.find('#'); hash != std::string_view::npos; hash = part.find('#', from)) {
+      last = Put(last, part.substr(from, hash - from));
+      stretches_[last].hashes += 1;
+      from = hash + 1;
+    }
+    last = Put(last, part.substr(from));
+    value_size += part.size();
+  }
+  if (tail_first != kNone) {
+    if (stretches_[last].hashes != 0) last = Follow(last);
+    Stretch& ending = stretches_[last];
+    if (ending.first_piece == kNone) {
+      ending.first_piece = tail_first;
+    } else {
+      pieces_[ending.last_piece].next = tail_first;
+    }
+    pieces_[tail_first].prev = ending.last_piece;
+    ending.last_piece = tail_last;
+    ending.length += tail_length;
+  }
+  stretches_[last].hashes += tail_hashes;
+  const uint32_t next = stretches_[last].next;
+  if (stretches_[last].hashes == 0 && next != kNone) Join(last, next);
+  length_ = length_ - (end - begin) + value_size;
+
+  for (uint32_t s = first;; s = stretches_[s].next) {
+    Weigh(s);
     Index(s);
     if (s == last) break;
   }
+}
+
+// Stretch gone, which follows into with no "#" between them, becomes the end of into.
+void FieldText::Join(uint32_t into, uint32_t gone_stretch) {
+  Unindex(gone_stretch);
+  Stretch& joined = stretches_[into];
+  const Stretch& gone = stretches_[gone_stretch];
+  if (gone.first_piece != kNone) {
+    if (joined.first_piece == kNone) {
+      joined.first_piece = gone.first_piece;
+    } else {
+      pieces_[joined.last_piece].next = gone.first_piece;
+    }
+    pieces_[gone.first_piece].prev = joined.last_piece;
+    joined.last_piece = gone.last_piece;
+  }
+  joined.length += gone.length;
+  joined.hashes = gone.hashes;
+  joined.next = gone.next;
+  if (gone.next != kNone) stretches_[gone.next].prev = into;
+  order_.Remove(gone_stretch);
+  free_.push_back(gone_stretch);
 }
 
 // Puts bytes into the text after stretch after: on its end when no "#" follows it yet, else as a
 // new stretch after it. Returns the stretch that ends with them.
 uint32_t FieldText::Put(uint32_t after, std::string_view bytes) {
   if (bytes.empty()) return after;
-  uint32_t into = after;
-  if (stretches_[after].hashes != 0) {
-    into = NewStretch();
-    Stretch& made = stretches_[into];
-    made.prev = after;
-    made.next = stretches_[after].next;
-    if (made.next != kNone) stretches_[made.next].prev = into;
-    stretches_[after].next = into;
-  }
+  const uint32_t into = stretches_[after].hashes != 0 ? Follow(after) : after;
   AddPiece(into, bytes.data(), bytes.size());
   return into;
+}
+
+// A new, empty stretch after stretch after.
+uint32_t FieldText::Follow(uint32_t after) {
+  const uint32_t made = NewStretch();
+  Stretch& s = stretches_[made];
+  s.prev = after;
+  s.next = stretches_[after].next;
+  if (s.next != kNone) stretches_[s.next].prev = made;
+  stretches_[after].next = made;
+  if (ordered_) order_.InsertAfter(after, made, 0);
+  return made;
 }
 
 uint32_t FieldText::NewStretch() {
@@ -158,7 +267,7 @@ uint32_t FieldText::NewStretch() {
 }
 
 void FieldText::AddPiece(uint32_t stretch, const char* data, size_t size) {
-  pieces_.push_back({data, static_cast<uint32_t>(size), kNone});
+  pieces_.push_back({data, static_cast<uint32_t>(size), kNone, stretches_[stretch].last_piece});
   const auto piece = static_cast<uint32_t>(pieces_.size() - 1);
   Stretch& s = stretches_[stretch];
   if (s.first_piece == kNone) {
@@ -168,6 +277,116 @@ void FieldText::AddPiece(uint32_t stretch, const char* data, size_t size) {
   }
   s.last_piece = piece;
   s.length += static_cast<uint32_t>(size);
+}
+
+// The piece that holds the byte at offset (less than the stretch's length) and the byte's offset
+// in it, counted from the nearer end: a long stretch's bytes near its end are found at once.
+std::pair<uint32_t, uint32_t> FieldText::PieceAt(uint32_t stretch, uint32_t offset) const {
+  const Stretch& s = stretches_[stretch];
+  if (offset < s.length / 2) {
+    uint32_t p = s.first_piece;
+    while (offset >= pieces_[p].size) {
+      offset -= pieces_[p].size;
+      p = pieces_[p].next;
+    }
+    return {p, offset};
+  }
+  uint32_t from_end = s.length - offset;
+  uint32_t p = s.last_piece;
+  while (from_end > pieces_[p].size) {
+    from_end -= pieces_[p].size;
+    p = pieces_[p].prev;
+  }
+  return {p, pieces_[p].size - from_end};
+}
+
+uint64_t FieldText::FirstMarker(std::string_view name, uint64_t from) const {
+  uint64_t first = kNoPosition;
+  const auto found = bucket_of_.find(name);
+  if (found == bucket_of_.end()) return first;
+  for (uint32_t s = buckets_[found->second]; s != kNone; s = stretches_[s].bucket_next) {
+    const uint64_t at = order_.Begin(s) - 1;  // the "#" before the stretch
+    if (at >= from && at < first) first = at;
+  }
+  return first;
+}
+
+std::string FieldText::Bytes(uint64_t begin, uint64_t end) const {
+  std::string bytes;
+  const auto size = static_cast<size_t>(end - begin);
+  bytes.reserve(size);
+  if (size == 0) return bytes;
+  auto [s, offset] = order_.At(begin);
+  while (bytes.size() < size) {
+    const Stretch& stretch = stretches_[s];
+    uint32_t skip = offset;
+    if (offset < stretch.length) {
+      auto [p, in_piece] = PieceAt(s, offset);
+      for (; p != kNone && bytes.size() < size; p = pieces_[p].next, in_piece = 0) {
+        bytes.append(pieces_[p].data + in_piece, std::min<size_t>(pieces_[p].size - in_piece, size - bytes.size()));
+      }
+      skip = 0;
+    } else {
+      skip -= stretch.length;
+    }
+    bytes.append(std::min<size_t>(stretch.hashes - skip, size - bytes.size()), '#');
+    s = stretch.next;
+    offset = 0;
+  }
+  return bytes;
+}
+
+// Blocks of this size hold the rows of many small tables or many small pictures; more gets a
+// block of its own.
+constexpr size_t kBlockSize = size_t{64} << 10;
+
+char* FieldText::Room(size_t size) {
+  if (size > block_room_) {
+    const size_t block = std::max(kBlockSize, size);
+    blocks_.push_back(std::unique_ptr<char[]>(new char[block]));
+    block_free_ = blocks_.back().get();
+    block_room_ = block;
+  }
+  char* room = block_free_;
+  block_free_ += size;
+  block_room_ -= size;
+  return room;
+}
+
+void FieldText::GiveBack(size_t size) {
+  block_free_ -= size;
+  block_room_ += size;
+  if (size > kBlockSize && block_free_ == blocks_.back().get()) {
+    blocks_.pop_back();  // a block of its own: gone at once
+    block_free_ = nullptr;
+    block_room_ = 0;
+  }
+}
+
+std::string_view FieldText::Keep(std::string_view bytes) {
+  char* room = Room(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), room);
+  return {room, bytes.size()};
+}
+
+uint64_t FieldText::FindByte(char c, uint64_t begin, uint64_t end) const {
+  for (uint64_t window = kFirstWindow; begin < end; window *= 2) {
+    const uint64_t window_end = begin + std::min(window, end - begin);
+    const size_t found = Bytes(begin, window_end).find(c);
+    if (found != std::string::npos) return begin + found;
+    begin = window_end;
+  }
+  return kNoPosition;
+}
+
+uint64_t FieldText::FindLastByte(char c, uint64_t begin, uint64_t end) const {
+  for (uint64_t window = kFirstWindow; begin < end; window *= 2) {
+    const uint64_t window_begin = end - std::min(window, end - begin);
+    const size_t found = Bytes(window_begin, end).rfind(c);
+    if (found != std::string::npos) return window_begin + found;
+    end = window_begin;
+  }
+  return kNoPosition;
 }
 
 // A stretch is indexed when it can be a marker's name: a "#" on both sides, and as long as one.
@@ -223,13 +442,13 @@ size_t FieldText::LeastFootprint(std::string_view text) {
     if (after == std::string_view::npos) break;
     hash = text.find('#', after);
   }
-  return stretches * (sizeof(Stretch) + sizeof(Piece));
+  return stretches * (sizeof(Stretch) + sizeof(Piece) + StretchOrder::kNodeSize);
 }
 
 size_t FieldText::Footprint() const {
   // A name in the map costs its node and bytes besides; the table's slots are a pointer each.
   constexpr size_t kMapNode = 64;
-  return pieces_.capacity() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) +
+  return pieces_.capacity() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) + order_.Footprint() +
          (free_.capacity() + buckets_.capacity() + matches_.capacity()) * sizeof(uint32_t) +
          bucket_of_.size() * kMapNode + bucket_of_.bucket_count() * sizeof(void*) + name_bytes_;
 }

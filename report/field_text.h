@@ -1,4 +1,4 @@
-// Field lines filled on a text held as the stretches between its "#"s, short ones indexed by their bytes.
+// Field, table and picture lines on a text held as the stretches between its "#"s, short ones indexed.
 //
 // A marker "#NAME#" whose name holds no "#" stands exactly where two "#"s follow one another with
 // NAME between them. So the text is held as its stretches, the bytes between one "#" and the next
@@ -26,24 +26,44 @@
 //   changes: a replacement that would pass it is given up with the rest of its line, as there.
 // What the index cannot decide, a key holding "#" (its marker spans stretches) or an empty one, is
 // left to the caller: Takes() says so, and the caller fills that line on the flat text.
+//
+// Table lines are expanded on the same stretches. The stretches are kept in a tree that knows
+// where each begins (StretchOrder), so the first "#TABLEname#" at or after a position is the
+// earliest of its name's indexed stretches there, found without walking the text. The layout
+// search (FindTableLayout) reads the text through windows that gather only the bytes it looks
+// at: back from the start marker to its "{\rtlch", on from the end marker to its "}", and the
+// region between. The filled rows replace the region's bytes as a value replaces a marker: as
+// stretches, indexed, so the markers they bring in are found by later lines; each later pass
+// searches from the end of the rows before it, as ExpandTable does. So a table line costs its
+// markers, its layout and its rows, not the text's length. A picture line likewise: its markers
+// are its name's indexed stretches, its places (FindPicturePlaces) are read around each, and the
+// file's hex text is held once, one piece that every place's group points to.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "report/embed_picture.h"
+#include "report/expand_table.h"
 #include "report/fill_field.h"
+#include "report/stretch_order.h"
 
 namespace report {
 
-// The longest name (the bytes between the "#"s) of any marker that a line of the data text, read
-// as a field line, fills: the key for "#KEY#", the key and its last item's number for "#KEYn#".
-// An upper bound is all the index needs, so every line is read as a field line.
-// Example: LongestMarkerName("A:x\r\nBB:1,2,3\r\nC:") == 3 (the name "BB3").
+// The longest name (the bytes between the "#"s) of any marker that a line of the data text looks
+// for: read as a field line, the key for "#KEY#", the key and its last item's number for
+// "#KEYn#"; a table line's "TABLEname" and "nameTABLE", a picture line's "PICTUREname". An upper
+// bound is all the index needs, so every line is read as a field line too.
+// Example: LongestMarkerName("A:x\r\nBB:1,2,3\r\nC:") == 3 (the name "BB3");
+// LongestMarkerName("TABLE:Items:1") == 10 ("TABLEItems").
 size_t LongestMarkerName(std::string_view data);
 
 class FieldText {
@@ -63,6 +83,23 @@ class FieldText {
   // in fills as given up. On std::bad_alloc this object is left in no defined state: drop it.
   void Fill(std::string_view line, std::vector<MarkerFill>* fills = nullptr);
 
+  // Expands the table name with rows as ExpandTable expands the text this holds, telling seen
+  // the same; the filled rows are kept here. False, having changed nothing,
+  // when the line is for the flat text: a name holding "#" or longer than the index covers, or
+  // rows at least as long as the whole text (they cost its size anyway). A pass whose rows would
+  // pass 2^31-1 bytes is given up, the passes before it kept. On std::bad_alloc this object is
+  // left in no defined state: drop it.
+  // Example: FieldText t("{\rtlch\f0 #TABLEa#} \ltrrow{\rtlch\f0 #V# #aTABLE#}", 6);
+  // t.Table("a", {"V:1", "V:2"}) gives two rows, "#V#" filled with 1 and with 2.
+  bool Table(std::string_view name, std::span<const std::string_view> rows, TableSeen* seen = nullptr);
+
+  // Embeds the picture file at path in place of name's markers as EmbedPicture embeds it in the
+  // text this holds, telling seen the same; the file's hex text is held once, for every place.
+  // False, having changed nothing, when the line is for the flat text: a name holding "#" or
+  // longer than the index covers, or a picture whose hex text at all its places is at least as
+  // long as the whole text. On std::bad_alloc this object is left in no defined state: drop it.
+  bool Picture(std::string_view name, std::string_view path, PictureSeen* seen = nullptr);
+
   // The bytes of the text, written once from its pieces. Lets std::bad_alloc through.
   std::string Text() const;
 
@@ -81,6 +118,7 @@ class FieldText {
     const char* data;
     uint32_t size;
     uint32_t next;
+    uint32_t prev;
   };
   // The bytes between one "#" and the next, and the run of "#"s that follows them (0 only for the
   // last stretch). Stretches are chained through prev and next in the order of the text, and the
@@ -101,14 +139,39 @@ class FieldText {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
   };
 
+  class Rest;
+  class Whole;
+  static constexpr uint64_t kNoPosition = UINT64_MAX;
+  // The bytes a search of the text gathers first; each window after is twice the one before, so
+  // a search costs about the bytes up to what it finds.
+  static constexpr uint64_t kFirstWindow = 256;
+
   // Replaces "#name#" with value; false, having changed nothing, when the text would pass the bound.
   bool Replace(std::string_view name, std::string_view value, int32_t& count);
   void Splice(uint32_t at, std::string_view value);
+  void ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::string_view> value);
   uint32_t Put(uint32_t after, std::string_view bytes);
+  uint32_t Follow(uint32_t after);
+  void Join(uint32_t into, uint32_t gone);
   uint32_t NewStretch();
   void AddPiece(uint32_t stretch, const char* data, size_t size);
+  std::pair<uint32_t, uint32_t> PieceAt(uint32_t stretch, uint32_t offset) const;
   void Index(uint32_t stretch);
   void Unindex(uint32_t stretch);
+  void Weigh(uint32_t stretch) { order_.SetBytes(stretch, stretches_[stretch].length + stretches_[stretch].hashes); }
+  // The position of the first "#" of the first "#name#" at or after from; kNoPosition when none.
+  uint64_t FirstMarker(std::string_view name, uint64_t from) const;
+  // size bytes of room that stay where they are while this object lives; GiveBack(size) right
+  // after returns them. Keep(bytes) is a copy of bytes in such room.
+  char* Room(size_t size);
+  void GiveBack(size_t size);
+  std::string_view Keep(std::string_view bytes);
+  // The bytes from begin up to end.
+  std::string Bytes(uint64_t begin, uint64_t end) const;
+  // The first byte c from begin up to end, the last one; kNoPosition when there is none. Each
+  // gathers the text in windows that double, so it costs about the bytes up to what it finds.
+  uint64_t FindByte(char c, uint64_t begin, uint64_t end) const;
+  uint64_t FindLastByte(char c, uint64_t begin, uint64_t end) const;
 
   std::vector<Piece> pieces_;
   std::vector<Stretch> stretches_;
@@ -116,6 +179,14 @@ class FieldText {
   std::vector<uint32_t> buckets_;  // the first indexed stretch of each name, or kNone
   std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> bucket_of_;
   size_t name_bytes_ = 0;  // the bytes of the names in bucket_of_
+  StretchOrder order_;
+  bool ordered_ = false;  // order_ holds every stretch (from the end of construction on)
+  // The bytes of the filled rows of tables and of the pictures' hex texts, in blocks that never
+  // move: the pieces point into them.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* block_free_ = nullptr;
+  size_t block_room_ = 0;
+  std::string rows_;  // a table's rows as they are filled, before they are kept
   std::vector<uint32_t> matches_;
   std::string name_;  // a stretch's bytes, gathered to look them up
   uint32_t first_ = kNone;

@@ -11,11 +11,26 @@ namespace report {
 
 namespace {
 
+// A flat text as the picture search reads it.
+class FlatPictureText final : public PictureText {
+ public:
+  explicit FlatPictureText(std::string_view text) : text_(text) {}
+  int32_t BraceFrom(int32_t from) const override { return toolkit::FindText(from, text_, "}"); }
+  int32_t BackslashIn(int32_t from, int32_t to) const override {
+    const std::string_view look_back = text_.substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from + 1));
+    const int32_t found = toolkit::FindText(-1, look_back, "\\");
+    return found == 0 ? 0 : from + found - 1;
+  }
+
+ private:
+  std::string_view text_;
+};
+
 // Each search goes on after the "}" just replaced, which is where a marker-by-marker
 // replacement would go on after the group put in its place. next_marker(from) is the first
 // marker at or after the 1-based from, 0 when none.
 template <typename NextMarker>
-PicturePlaces FindPlaces(std::string_view text, std::string_view name, NextMarker next_marker) {
+PicturePlaces FindPlaces(const PictureText& text, std::string_view name, NextMarker next_marker) {
   const std::string marker = PictureMarker(name);
   PicturePlaces places;
   std::vector<PictureStretch>& stretches = places.stretches;
@@ -24,15 +39,14 @@ PicturePlaces FindPlaces(std::string_view text, std::string_view name, NextMarke
   while (true) {
     const int32_t marker_at = next_marker(from);
     if (marker_at == 0) break;
-    const int32_t brace_at = toolkit::FindText(marker_at, text, "}");
+    const int32_t brace_at = text.BraceFrom(marker_at);
     if (brace_at == 0) {
       places.unclosed = marker_at;  // nothing closes this marker: leave the rest of the text alone
       break;
     }
-    const std::string_view look_back = text.substr(back_limit - 1, marker_at - back_limit + 1);
-    const int32_t backslash_in_look_back = toolkit::FindText(-1, look_back, "\\");
-    if (backslash_in_look_back != 0) {
-      stretches.push_back({marker_at, back_limit + backslash_in_look_back - 1, brace_at, 0});
+    const int32_t backslash_at = text.BackslashIn(back_limit, marker_at);
+    if (backslash_at != 0) {
+      stretches.push_back({marker_at, backslash_at, brace_at, 0});
     } else if (!stretches.empty()) {
       // The last "\" before this marker is the one inside the group just put in.
       stretches.back().last = brace_at;
@@ -51,16 +65,21 @@ PicturePlaces FindPlaces(std::string_view text, std::string_view name, NextMarke
 
 }  // namespace
 
-PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
-  const std::string marker = PictureMarker(name);
-  return FindPlaces(text, name, [&](int32_t from) { return toolkit::FindText(from, text, marker); });
-}
-
-PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name, std::span<const int32_t> markers) {
+// The markers in order, as FindText finds them from any position.
+PicturePlaces FindPicturePlaces(const PictureText& text, std::string_view name, std::span<const int32_t> markers) {
   return FindPlaces(text, name, [markers](int32_t from) {
     const auto next = std::lower_bound(markers.begin(), markers.end(), from);
     return next == markers.end() ? 0 : *next;
   });
+}
+
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name) {
+  const std::string marker = PictureMarker(name);
+  return FindPlaces(FlatPictureText(text), name, [&](int32_t from) { return toolkit::FindText(from, text, marker); });
+}
+
+PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name, std::span<const int32_t> markers) {
+  return FindPicturePlaces(FlatPictureText(text), name, markers);
 }
 
 }  // namespace report

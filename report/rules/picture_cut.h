@@ -45,4 +45,19 @@ PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name);
 // them from any position). A check of thousands of pictures looks them up once.
 PicturePlaces FindPicturePlaces(std::string_view text, std::string_view name, std::span<const int32_t> markers);
 
+// A text as the picture search reads it, however it is held: the search asks only for the bytes
+// around the markers. Positions are 1-based.
+class PictureText {
+ public:
+  virtual ~PictureText() = default;
+  // The first "}" at or after from; 0 when there is none.
+  virtual int32_t BraceFrom(int32_t from) const = 0;
+  // The last "\" from from through to, both included; 0 when there is none.
+  virtual int32_t BackslashIn(int32_t from, int32_t to) const = 0;
+};
+
+// The same search on a text held in some other form, with its markers known as above: the
+// walk's indexed text reads only the bytes a picture touches.
+PicturePlaces FindPicturePlaces(const PictureText& text, std::string_view name, std::span<const int32_t> markers);
+
 }  // namespace report

@@ -43,7 +43,30 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name) {
                          start_marker == 0 ? 0 : toolkit::FindText(1, text, TableEndMarker(name)));
 }
 
+namespace {
+
+// A flat text as the layout search reads it.
+class FlatLayoutText final : public LayoutText {
+ public:
+  explicit FlatLayoutText(std::string_view text) : text_(text) {}
+  int32_t GroupBefore(int32_t marker_at) const override { return MarkerGroupBefore(text_, marker_at); }
+  int32_t BraceFrom(int32_t from) const override {
+    return toolkit::FindText(from, Prefix(text_, toolkit::Length(text_) - 1), "}");
+  }
+  std::string Bytes(int32_t at, int32_t count) const override { return toolkit::Substring(text_, at, count); }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace
+
 TableLayout FindTableLayout(std::string_view text, std::string_view name, int32_t start_marker_at,
+                            int32_t end_marker_at) {
+  return FindTableLayout(FlatLayoutText(text), name, start_marker_at, end_marker_at);
+}
+
+TableLayout FindTableLayout(const LayoutText& text, std::string_view name, int32_t start_marker_at,
                             int32_t end_marker_at) {
   const std::string start_marker = TableStartMarker(name);
   const std::string end_marker = TableEndMarker(name);
@@ -51,17 +74,17 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name, int32_
 
   layout.start_marker = start_marker_at;
   if (layout.start_marker == 0) return Stop(std::move(layout), TableLayoutStep::kNoStartMarker);
-  layout.region_start = MarkerGroupBefore(text, layout.start_marker);
+  layout.region_start = text.GroupBefore(layout.start_marker);
 
   layout.end_marker = end_marker_at;
   if (layout.end_marker == 0) return Stop(std::move(layout), TableLayoutStep::kNoEndMarker);
   // The text's last byte is left out of the search for the closing brace.
-  layout.closing_brace = toolkit::FindText(layout.end_marker, Prefix(text, toolkit::Length(text) - 1), "}");
+  layout.closing_brace = text.BraceFrom(layout.end_marker);
   const int32_t region_end = layout.closing_brace != 0 ? layout.closing_brace + 1 : layout.end_marker;
 
   if (layout.region_start == 0) return Stop(std::move(layout), TableLayoutStep::kNoOpeningGroup);
   if (region_end < layout.region_start) return Stop(std::move(layout), TableLayoutStep::kRegionEndsBeforeStart);
-  layout.region = toolkit::Substring(text, layout.region_start, region_end - layout.region_start);
+  layout.region = text.Bytes(layout.region_start, region_end - layout.region_start);
   const std::string_view region = layout.region;
   const int32_t region_length = toolkit::Length(region);
   // From here on positions are 1-based in the region, then in the joined head and body.

@@ -76,4 +76,21 @@ TableLayout FindTableLayout(std::string_view text, std::string_view name);
 // "{\rtlch\f0 #TABLEa#}...", start_marker is 12.
 TableLayout FindTableLayout(std::string_view text, std::string_view name, int32_t start_marker, int32_t end_marker);
 
+// A text as the layout search reads it, however it is held: the search asks only for the
+// bytes around the markers. Positions are 1-based.
+class LayoutText {
+ public:
+  virtual ~LayoutText() = default;
+  // MarkerGroupBefore(text, marker_at).
+  virtual int32_t GroupBefore(int32_t marker_at) const = 0;
+  // The first "}" at or after from, the text's last byte left out; 0 when there is none.
+  virtual int32_t BraceFrom(int32_t from) const = 0;
+  // count bytes of the text from at.
+  virtual std::string Bytes(int32_t at, int32_t count) const = 0;
+};
+
+// The same search on a text held in some other form, with its markers known as above: the
+// walk's indexed text reads only the bytes a table touches.
+TableLayout FindTableLayout(const LayoutText& text, std::string_view name, int32_t start_marker, int32_t end_marker);
+
 }  // namespace report

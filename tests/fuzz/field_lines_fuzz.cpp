@@ -1,7 +1,8 @@
-// Fuzz target: the walk's field lines through the index against the flat text filled line by line.
+// Fuzz target: the walk's field and table lines through the index against the flat text, line by line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,15 +12,70 @@
 #include "report/field_text.h"
 #include "report/fill_field.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/scratch_folder.h"
 #include "tests/support/line_by_line.h"
 
 namespace {
 
 using fuzz::Check;
 
-// Input: template RS line RS line ... (the lines are joined with "\r\n" into the data text).
+// What templates are made of, so that tables, pictures and field markers meet in every
+// arrangement: each byte of a made input picks one.
+constexpr std::string_view kTemplatePieces[] = {
+    "{\\rtlch\\f0 ", "{\\rtlch", "#TABLEt#", "#tTABLE#", "#TABLEu#", "#uTABLE#",   "}",          " \\ltrrow", "\\par ",
+    "#V#",           "#V1#",     "#V2#",     "#",        "##",       "#PICTUREp#", "#PICTUREq#", "\\",        "x",
+    "\\cell ",       "#W#",      "TABLEt",   "{"};
+// What data lines are made of; a line is the pieces its bytes pick.
+constexpr std::string_view kLinePieces[] = {
+    "TABLE:t:", "TABLE:u:",  "V:",         "W:",  "V1:",      "1",          "2",         "3",        "-1",
+    ",",        "#",         "#V#",        "#W#", "#TABLEt#", "#tTABLE#",   "#TABLEu#",  "#uTABLE#", "{\\rtlch\\f0 ",
+    "}",        " \\ltrrow", "#PICTUREp#", "x",   ":",        "PICTURE:p:", "PICTURE:q:"};
+constexpr char kPicturePath = '@';  // in a line: the path of a small picture file
+constexpr unsigned char kEndOfTemplate = 0xFF;
+constexpr unsigned char kEndOfLine = 0xFE;
+
+// A made input: the template's pieces, 0xFF, then each line's pieces, lines apart at 0xFE.
+void FuzzPieces(std::string_view made) {
+  static const std::string picture = fuzz::PutFile("p.png", "\x89PNG\r\n\x1a\n tiny");
+  std::string templ;
+  std::string data;
+  bool in_template = true;
+  for (const char c : made) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (in_template && byte == kEndOfTemplate) {
+      in_template = false;
+    } else if (in_template) {
+      templ += kTemplatePieces[byte % std::size(kTemplatePieces)];
+    } else if (byte == kEndOfLine) {
+      data += "\r\n";
+    } else if (c == kPicturePath) {
+      data += picture;
+    } else {
+      data += kLinePieces[byte % std::size(kLinePieces)];
+    }
+  }
+  fuzz::AllocationBound::Renew();
+  testing_support::SeenLines observer;
+  const std::string walked = report::ApplyData(templ, data, &observer);
+  bool whole = !fuzz::AllocationBound::Reached();
+  fuzz::AllocationBound::Renew();
+  std::vector<report::LineOutcome> want;
+  const std::string flat = testing_support::LineByLine(templ, data, &want);
+  whole = whole && !fuzz::AllocationBound::Reached();
+  if (!whole) return;
+  Check(walked == flat, "the walk through the index gives the flat text's bytes");
+  Check(testing_support::SameSeen(observer.seen, want),
+        "each table and picture line meets what it meets on the flat text");
+  fuzz::AllocationBound::Renew();
+  Check(report::ApplyData(templ, data) == flat || fuzz::AllocationBound::Reached(),
+        "the walk without an observer gives the same bytes");
+}
+
+// Input: template RS line RS line ... (the lines are joined with "\r\n" into the data text), or
+// "~" and a made input (FuzzPieces).
 void FuzzOne(fuzz::Input& input) {
   const std::string templ = input.Text();
+  if (templ.starts_with('~')) return FuzzPieces(std::string_view(templ).substr(1));
   std::vector<std::string> lines;
   // No line holds a line end of its own, so that the data text has exactly these lines.
   while (!input.Empty()) lines.push_back(input.Text());

@@ -10,6 +10,7 @@
 #include "report/driver.h"
 #include "report/fill_field.h"
 #include "tests/support/line_by_line.h"
+#include "tests/support/unique_folder.h"
 
 namespace {
 
@@ -126,10 +127,114 @@ TEST(FieldText, TooLongResultEndsTheLineUnchanged) {
   EXPECT_EQ(text.Text(), "a" + std::string(1000000, 'b'));
 }
 
-TEST(FieldText, LongestMarkerNameCoversEveryLineAsAFieldLine) {
-  const std::vector<std::string> lines = {"A:x", "BB:1,2,3", "C:", "TABLE:Items:2", "K:" + std::string(20, ',')};
-  EXPECT_EQ(report::LongestMarkerName(Join(lines)), 5u);  // "TABLE"; "K21" is 3
+TEST(FieldText, LongestMarkerNameCoversEveryLineAsAFieldLineAndItsTableOrPicture) {
+  const std::vector<std::string> lines = {"A:x", "BB:1,2,3", "C:", "K:" + std::string(20, ',')};
+  EXPECT_EQ(report::LongestMarkerName(Join(lines)), 3u);  // "K21"
   EXPECT_EQ(report::LongestMarkerName("KEY:a,b,c,d,e,f,g,h,i,j"), 5u);
+  EXPECT_EQ(report::LongestMarkerName("TABLE: Items :2"), 10u);  // "TABLEItems", "ItemsTABLE"
+  EXPECT_EQ(report::LongestMarkerName("PICTURE:logo:C:\\p.png"), 11u);
+}
+
+// The walk through the index gives the text of each line on the flat text in turn, and an
+// observer sees each table and picture line meet what it meets there.
+struct LineCase {
+  std::string templ;
+  std::vector<std::string> lines;
+};
+void ExpectAsLineByLine(const LineCase& c) {
+  SCOPED_TRACE(c.templ.substr(0, 200));
+  const std::string data = Join(c.lines);
+  std::vector<report::LineOutcome> want;
+  const std::string flat = LineByLine(c.templ, data, &want);
+  EXPECT_EQ(report::ApplyData(c.templ, data), flat);
+  testing_support::SeenLines observer;
+  EXPECT_EQ(report::ApplyData(c.templ, data, &observer), flat);
+  EXPECT_TRUE(testing_support::SameSeen(observer.seen, want));
+}
+
+// The start marker's group, one table row and the end marker's group, as a word processor writes them.
+std::string Table(const std::string& name, const std::string& cells) {
+  return "{\\rtlch\\f0 \\fs20 #TABLE" + name + "#}\\par \\trowd \\lastrow \\ltrrow\\cellx2000" + cells +
+         "\\row {\\rtlch\\f0 \\fs20 #" + name + "TABLE#}";
+}
+
+// Table lines through the index: the same bytes as each line on the flat text, and the same
+// layouts, passes and places for an observer, with the field lines around them.
+TEST(FieldText, TablesAsTheFlatTextIsExpandedLineByLine) {
+  const std::string cells = "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}";
+  const std::string items = Table("Items", cells);
+  std::string far_back = "{\\rtlch\\f0 ";
+  for (int i = 0; i < 300; ++i) far_back += "#F# {\\rtlch#F}";  // groups too near, and markers
+  std::vector<std::string> many_rows = {"TABLE:Items:400"};
+  for (int i = 0; i < 400; ++i) many_rows.push_back("ITEM:a long value for a row," + std::to_string(i));
+  const LineCase cases[] = {
+      // Rows with values that bring markers in, filled by a field line after the table.
+      {"{\\rtf1 #X# " + items + " #X#}", {"X:before", "TABLE:Items:2", "ITEM:Bolt,10", "ITEM:Nut,#X#", "X:after"}},
+      // Two stretches of one name: a pass each; the rows bring the markers back, which later lines find.
+      {"{\\rtf1 " + items + "\\par " + items + "}", {"TABLE:Items:1", "ITEM:a,b", "ITEM:c"}},
+      {"{\\rtf1 " + items + "}",
+       {"TABLE:Items:2", "ITEM:#TABLEItems#,#ItemsTABLE#", "ITEM:y", "TABLE:Items:1", "ITEM:z", "ITEM1:q"}},
+      {"{\\rtf1 " + items + "}", {"TABLE:Items:1", "ITEM:" + Table("Items", cells) + ",x", "TABLE:Items:1", "ITEM:z"}},
+      // A field line's value makes the markers; a table's markers in a field value after it.
+      {"{\\rtf1 {\\rtlch\\f0 \\fs20 #S#}\\par \\trowd \\ltrrow" + cells + "\\row {\\rtlch\\f0 \\fs20 #E#}}",
+       {"S:#TABLEItems#", "E:#ItemsTABLE#", "TABLE:Items:2", "ITEM:1", "ITEM:2", "S:#TABLEItems#"}},
+      // The steps where the search stops: no start, no end, no group, the end before the start,
+      // no row, no closing brace; the text's last byte left out of the search for the "}".
+      {"{\\rtf1 " + items + "}", {"TABLE:Other:1", "ITEM:x"}},
+      {"{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}\\par \\ltrrow " + cells + "\\row }", {"TABLE:Items:1", "ITEM:x"}},
+      {"{\\rtf1 {\\rtlch#TABLEItems#}\\ltrrow" + cells + "{\\rtlch\\f0 #ItemsTABLE#}}", {"TABLE:Items:1", "ITEM:x"}},
+      {"{\\rtf1 {\\rtlch\\f0 #ItemsTABLE#}" + items + "}", {"TABLE:Items:1", "ITEM:x"}},
+      {"{\\rtf1 {\\rtlch\\f0 \\fs20 #TABLEItems#}" + cells + "{\\rtlch\\f0 #ItemsTABLE#}}",
+       {"TABLE:Items:1", "ITEM:x"}},
+      {"{\\rtf1 " + items.substr(0, items.size() - 1), {"TABLE:Items:1", "ITEM:x"}},
+      {"{\\rtf1 " + items, {"TABLE:Items:1", "ITEM:x"}},
+      // "{\rtlch" far back, past nearer ones without room, with markers between.
+      {"{\\rtf1 " + far_back + "#TABLEItems#}\\par \\ltrrow" + cells + "{\\rtlch\\f0 #ItemsTABLE#}}",
+       {"F:1", "TABLE:Items:1", "ITEM:x", "F:2"}},
+      // Rows ending in "#" next to "#"s after the table; markers in runs of "#".
+      {"{\\rtlch\\f0 #TABLEt#}\\ltrrow #ITEM1#{\\rtlch\\f0 #tTABLE#}#Z#{\\rtlch\\f0 ##TABLEt##}\\ltrrow "
+       "#ITEM1#{\\rtlch\\f0 #tTABLE#}##",
+       {"TABLE:t:2", "ITEM:a#", "ITEM:#Z", "Z:1", "TABLE:t:1", "ITEM:#"}},
+      // A removed table (a negative count, the last line), a name with "#", an empty row count.
+      {"{\\rtf1 #X#" + items + "#X#}", {"TABLE:Items:-1", "ITEM:x", "X:1"}},
+      {"{\\rtf1 #X#" + items + "}", {"X:1", "TABLE:Items:3"}},
+      {"{\\rtf1 " + Table("a#b", cells) + "#b#}", {"b:1", "TABLE:a#b:1", "ITEM:x", "b:2"}},
+      {"{\\rtf1 " + items + "}", {"TABLE:Items:0", "ITEM:x", "TABLE:Items:x", "TABLE::1", "ITEM:y"}},
+      // Rows longer than the text are expanded on the flat text; a picture line between tables.
+      {"{\\rtf1 #X#" + items + "}", many_rows},
+      {"{\\rtf1 " + items + "{\\rtlch #PICTUREnone#}\\par " + items + "}",
+       {"TABLE:Items:1", "ITEM:a", "PICTURE:none:no-such-file.png", "TABLE:Items:1", "ITEM:b"}},
+      {"", {"TABLE:Items:1", "ITEM:x"}},
+  };
+  for (const LineCase& c : cases) ExpectAsLineByLine(c);
+}
+
+// Picture lines through the index: the same bytes as each line on the flat text, and the same
+// places and fills for an observer, among field and table lines.
+TEST(FieldText, PicturesAsTheFlatTextIsEmbeddedLineByLine) {
+  const testing_support::ScratchFolder folder("vorrel-field-pictures-");
+  const std::string png = folder.Put("p.png", std::string("\x89PNG\r\n\x1a\n", 8) + "tiny");
+  const std::string empty = folder.Put("empty.png", "");
+  const std::string group = "{\\rtlch\\f0 #PICTUREp#}";
+  const std::string table = Table("T", "{\\rtlch\\f0 #ITEM1#\\cell}");
+  const LineCase cases[] = {
+      // Several places; the picture's digits are one piece for all of them; a field after it.
+      {"{\\rtf1 " + group + " #X# " + group + "}", {"PICTURE:p:" + png, "X:1"}},
+      // Overlapping markers, a marker with no "\" of its own after a place (its cut reaches on),
+      // a marker with no "\" before it at all, a marker nothing closes.
+      {"#PICTUREp#PICTUREp# {\\b #PICTUREp#PICTUREp#} #PICTUREp#} x", {"PICTURE:p:" + png}},
+      {"{\\f0 #PICTUREp#}#PICTUREp#} #PICTUREp#", {"PICTURE:p:" + png}},
+      // Markers brought in by values, and by a table's rows; a picture in a table's row.
+      {"{\\rtf1 {\\f0 #V#}" + table + "}",
+       {"V:#PICTUREp#", "TABLE:T:2", "ITEM:#PICTUREp#", "ITEM:{\\b #PICTUREp#}", "PICTURE:p:" + png}},
+      {"{\\rtf1 " + Table("T", group) + "}", {"TABLE:T:2", "ITEM:a", "ITEM:b", "PICTURE:p:" + png}},
+      // A file that cannot be read, an empty one, a name holding "#", a name no marker has.
+      {"{\\rtf1 " + group + "}", {"PICTURE:p:" + folder.Name("none.png"), "PICTURE:p:" + empty, "PICTURE:q:" + png}},
+      {"{\\rtf1 {\\f0 #PICTUREa#b#}#b#}", {"b:1", "PICTURE:a#b:" + png, "b:2"}},
+      // A picture at least as long as the text goes in on the flat text.
+      {group, {"X:1", "PICTURE:p:" + png}},
+  };
+  for (const LineCase& c : cases) ExpectAsLineByLine(c);
 }
 
 }  // namespace

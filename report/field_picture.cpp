@@ -1,0 +1,105 @@
+// Picture lines on the indexed text: the places read from the bytes around the markers, one hex text for all of them.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/embed_picture.h"
+#include "report/field_text.h"
+#include "report/file_access.h"
+#include "report/hex_text.h"
+#include "report/rules/markers.h"
+#include "report/rules/picture_cut.h"
+#include "toolkit/fields.h"
+
+namespace report {
+
+// The whole text as the picture search reads it, in positions 1-based.
+class FieldText::Whole final : public PictureText {
+ public:
+  explicit Whole(const FieldText& text) : text_(text) {}
+
+  int32_t BraceFrom(int32_t from) const override {
+    return Counted(text_.FindByte('}', static_cast<uint64_t>(from) - 1, text_.length_));
+  }
+  int32_t BackslashIn(int32_t from, int32_t to) const override {
+    return Counted(text_.FindLastByte('\\', static_cast<uint64_t>(from) - 1, static_cast<uint64_t>(to)));
+  }
+
+ private:
+  static int32_t Counted(uint64_t position) { return position == kNoPosition ? 0 : static_cast<int32_t>(position + 1); }
+
+  const FieldText& text_;
+};
+
+bool FieldText::Picture(std::string_view name, std::string_view path, PictureSeen* seen) {
+  const std::string marker = PictureMarker(name);
+  const std::string_view marker_name = std::string_view(marker).substr(1, marker.size() - 2);
+  if (name.find('#') != std::string_view::npos || marker_name.size() > longest_) return false;
+  // Every place of the marker, overlapping ones too, left to right: its indexed stretches.
+  std::vector<int32_t> markers;
+  if (const auto found = bucket_of_.find(marker_name); found != bucket_of_.end()) {
+    for (uint32_t s = buckets_[found->second]; s != kNone; s = stretches_[s].bucket_next) {
+      markers.push_back(static_cast<int32_t>(order_.Begin(s)));  // the "#" before it, 1-based
+    }
+  }
+  std::sort(markers.begin(), markers.end());
+
+  // As EmbedPicture reads the file: the places are found once its size is known, and its bytes
+  // are made hex text only when the picture goes in.
+  PicturePlaces places;
+  char* hex = nullptr;  // room for the hex text, once the picture goes in
+  uint64_t hex_size = 0;
+  uint64_t hex_written = 0;
+  bool embedding = false;
+  bool for_flat_text = false;
+  const auto start = [&](uint64_t bytes) {
+    places = FindPicturePlaces(Whole(*this), name, markers);
+    if (seen != nullptr) {
+      seen->bytes = bytes;
+      seen->places = places;
+    }
+    if (Embeddable(bytes) && !places.stretches.empty() &&
+        EmbeddedSize(length_, places, 2 * bytes) <= toolkit::kMaxTextLength) {
+      if (2 * bytes * places.stretches.size() >= length_) {
+        for_flat_text = true;  // the picture costs the text's size anyway
+        return false;
+      }
+      hex_size = 2 * bytes;
+      hex = Room(static_cast<size_t>(hex_size));
+      embedding = true;
+    }
+    return embedding || seen != nullptr;
+  };
+  const auto take = [&](std::string_view piece) {
+    if (seen != nullptr) NoteHead(*seen, piece);
+    if (!embedding) return;
+    if (2 * uint64_t{piece.size()} > hex_size - hex_written) {
+      embedding = false;  // more than the size it had: a file that changed as it was read
+      return;
+    }
+    WriteHex(piece, hex + hex_written);
+    hex_written += 2 * piece.size();
+  };
+  const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);
+  if (for_flat_text) return false;
+  if (seen != nullptr) seen->read = read;
+  if (!read || !embedding || hex_written != hex_size) {
+    if (hex != nullptr) GiveBack(static_cast<size_t>(hex_size));
+    return true;
+  }
+  const std::string_view digits(hex, static_cast<size_t>(hex_size));
+  // From the last place to the first, so that the places before each stay where they were found.
+  std::vector<std::string_view> group;
+  for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
+    group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
+    group.push_back(kPictureGroupStart);
+    group.push_back(digits);
+    group.push_back(kPictureGroupEnd);
+    ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
+  }
+  if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
+  return true;
+}
+
+}  // namespace report
