@@ -250,7 +250,7 @@ FixStep RewriteTables(std::string_view rtf) {
   std::optional<std::unordered_map<std::string, std::vector<size_t>>> plain;
   const size_t split = SplitMarkerCount(rtf);
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
-    if (ProblemCount(table.remarks) == 0) continue;
+    if (ProblemCount(RemarksOf(table)) == 0) continue;
     if (!shown) shown.emplace(rtf);
     if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
     StepNote note;
@@ -267,7 +267,7 @@ FixStep RewriteTables(std::string_view rtf) {
     // The rewritten table must be one that vorrel finds and vorrel-check finds no fault with.
     const std::string rewritten = ApplyEdits(rtf, *edits);
     const Places rewritten_places(rewritten);
-    if (ProblemCount(CheckTable(rewritten, table.name, rewritten_places).remarks) > 0 ||
+    if (ProblemCount(RemarksOf(CheckTable(rewritten, table.name, rewritten_places))) > 0 ||
         SplitMarkerCount(rewritten) > split) {
       step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
       continue;
