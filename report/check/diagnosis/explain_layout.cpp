@@ -15,6 +15,9 @@
 namespace report::check {
 namespace {
 
+// How much of the text at a found row's start its remark quotes.
+constexpr size_t kRowStartShown = 24;
+
 // The failed step again, with the places that show the author where to look.
 std::string FailureDetail(std::string_view text, std::string_view name, const TableLayout& layout,
                           const Places& places) {
@@ -103,32 +106,20 @@ std::string MarkersWithin(const MarkerList& markers, int32_t first, int32_t last
   return ListOf(list);
 }
 
-// What each filled copy of the row must hold for a reader to draw it as a row of the table:
-// the row's definition before its end, and nothing outside the table after it.
-void DescribeRowTemplate(std::string_view row_template, TableCheck& check) {
+// What the row template lacks or holds that its remarks tell: its row's end and definition, the
+// table rows of one copy, and what follows the last of them.
+void ReadRowTemplate(std::string_view row_template, TableCheck& check) {
   const RowWords words = FindRowWords(row_template);
   if (words.row_end == std::string_view::npos) {
-    check.remarks.push_back({true, "the repeated text holds no table row end (\"\\row\"): the copies are no rows"});
+    check.no_row_end = true;
     return;
   }
-  if (words.row_definition == std::string_view::npos || words.row_definition > words.row_end) {
-    check.remarks.push_back({true,
-                             "the repeated text has no row definition (\"\\trowd\" ... \"\\cellx\") before its "
-                             "\"\\row\": readers draw the copies' columns wrong; run vorrel-check --fix"});
-  }
-  if (const size_t rows = FindTableRows(row_template, 0, row_template.size()).size(); rows > 1) {
-    check.remarks.push_back({false, "each copy is a record of " + Counted(static_cast<int64_t>(rows), "table row") +
-                                        ", repeated together once per row line"});
-  }
-  const std::string after = VisibleText(row_template.substr(words.last_row_end)).text();
-  if (!after.empty()) {
-    check.remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(after, 20) +
-                                       ", a paragraph outside the table that every copy repeats (a blank line "
-                                       "after every row); run vorrel-check --fix"});
-  }
+  check.no_row_definition = words.row_definition == std::string_view::npos || words.row_definition > words.row_end;
+  check.rows_per_copy = static_cast<int64_t>(FindTableRows(row_template, 0, row_template.size()).size());
+  check.text_after_row = VisibleText(row_template.substr(words.last_row_end)).text();
 }
 
-// Remarks on a layout that was found: what is repeated, and what surprises it holds.
+// What a found layout cuts and repeats, and the surprises it holds.
 void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
                    const MarkerList& markers, TableCheck& check) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
@@ -137,22 +128,8 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   check.region_to = places.At(region_last - 1);
   check.row_start = places.At(layout.row_start - 1);
   check.row_template = layout.row_template;
-  const int64_t open = GroupBalance(layout.row_template);
-  check.open_groups_per_row = open;
-
-  check.remarks.push_back({false, "expanded: the text from " + at(layout.region_start) + " to " + at(region_last) +
-                                      " is replaced by one filled copy of the row per row line; the row starts at " +
-                                      at(layout.row_start) + " with " +
-                                      Quote(text.substr(static_cast<size_t>(layout.row_start - 1), 24))});
-  check.remarks.push_back({false, "row template (" + Counted(toolkit::Length(layout.row_template), "byte") +
-                                      "): " + Quote(layout.row_template, 40)});
-  if (open > 0) {
-    check.remarks.push_back({false, "each row leaves " + Counted(open, "group") +
-                                        " open; vorrel adds the missing \"}\" at the very end of the report"});
-  } else if (open < 0) {
-    check.remarks.push_back({true, "each row closes " + Counted(-open, "group") +
-                                       " more than it opens: the report's groups no longer match"});
-  }
+  check.row_start_text = std::string(text.substr(static_cast<size_t>(layout.row_start - 1), kRowStartShown));
+  check.open_groups_per_row = GroupBalance(layout.row_template);
 
   // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
   const int32_t start_group = NearestMarkerGroupBefore(text, layout.start_marker);
@@ -176,7 +153,7 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
                                        " from there to the end marker are dropped"});
   }
 
-  DescribeRowTemplate(layout.row_template, check);
+  ReadRowTemplate(layout.row_template, check);
 
   // What the expansion drops around the repeated text should hold nothing but the table's markers.
   const std::string last_row_hint =
@@ -184,20 +161,20 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
       "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
   const std::string front_lost = MarkersWithin(markers, layout.head_end, layout.row_start - 1, name);
   if (!front_lost.empty()) {
-    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
-                                       front_lost + ": it is lost" + last_row_hint});
+    check.lost.push_back({true, "the text dropped between the start marker and the repeated row holds " + front_lost +
+                                    ": it is lost" + last_row_hint});
   } else if (const size_t row =
                  FindRowEnd(text, static_cast<size_t>(layout.head_end - 1), static_cast<size_t>(layout.row_start - 1));
              row != std::string_view::npos) {
-    check.remarks.push_back({true,
-                             "the text dropped between the start marker and the repeated row holds a whole "
-                             "table row (\"\\row\" at " +
-                                 Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
+    check.lost.push_back({true,
+                          "the text dropped between the start marker and the repeated row holds a whole "
+                          "table row (\"\\row\" at " +
+                              Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
     const std::string back_lost = MarkersWithin(markers, cut, region_last, name);
     if (!back_lost.empty()) {
-      check.remarks.push_back(
+      check.lost.push_back(
           {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
     }
   }
@@ -310,12 +287,7 @@ PictureCheck CheckPicture(std::string_view text, std::string_view name, const Pl
     place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
     const int32_t after_marker = stretch.marker + marker_length;
     place.removed_after = std::string(Cut(text, after_marker, stretch.last));
-    check.remarks.push_back({false, marker + " at " + at(stretch.marker) + ": the picture replaces " +
-                                        at(stretch.first) + " to " + at(stretch.last) + "; with the marker go " +
-                                        Quote(place.removed_before, 30) + " before it and " +
-                                        Quote(place.removed_after, 30) + " after it"});
-    const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
-    check.remarks.insert(check.remarks.end(), problems.begin(), problems.end());
+    place.problems = PictureCutProblems(text, name, stretch, places);
     check.places.push_back(std::move(place));
   }
 
@@ -347,6 +319,17 @@ void Tighten(std::vector<Remark>& remarks) {
   remarks.shrink_to_fit();
 }
 
+void Tighten(TableCheck& table) {
+  Tighten(table.remarks);
+  Tighten(table.lost);
+}
+
+void Tighten(PictureCheck& picture) {
+  for (PicturePlace& place : picture.places) Tighten(place.problems);
+  picture.places.shrink_to_fit();
+  Tighten(picture.remarks);
+}
+
 }  // namespace
 
 std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
@@ -367,7 +350,7 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
     checks.push_back(CheckTable(text, name, layout, places, markers));
-    Tighten(checks.back().remarks);
+    Tighten(checks.back());
   }
   return checks;
 }
@@ -381,7 +364,7 @@ std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList&
     const auto found = occurrences.find(PictureMarker(name));
     checks.push_back(
         CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));
-    Tighten(checks.back().remarks);
+    Tighten(checks.back());
   }
   return checks;
 }

@@ -346,7 +346,7 @@ void TablesJson(JsonStream& out, const std::vector<TableCheck>& tables) {
     object.Raw("region_to", OptionalPlace(table.region_to, level + 1));
     object.Raw("row_start", OptionalPlace(table.row_start, level + 1));
     object.MaybeText("row_template", table.row_template).MaybeNumber("open_groups_per_row", table.open_groups_per_row);
-    out.Raw("", object.Raw("remarks", RemarksJson(table.remarks, level + 1)).Object());
+    out.Raw("", object.Raw("remarks", RemarksJson(RemarksOf(table), level + 1)).Object());
   }
   out.Close();
 }
@@ -368,7 +368,7 @@ void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
     out.Raw("", Json(level)
                     .Text("name", picture.name)
                     .Raw("places", places.Array())
-                    .Raw("remarks", RemarksJson(picture.remarks, level + 1))
+                    .Raw("remarks", RemarksJson(RemarksOf(picture), level + 1))
                     .Object());
   }
   out.Close();
@@ -491,14 +491,14 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   out += "\n" + Heading("Tables", result.tables.size());
   for (const TableCheck& table : result.tables) {
     out += "  " + ShownAsText(table.name, page) + "\n";
-    Remarks(out, table.remarks, "    ", page);
+    Remarks(out, RemarksOf(table), "    ", page);
     piece();
   }
 
   out += "\n" + Heading("Pictures", result.pictures.size());
   for (const PictureCheck& picture : result.pictures) {
     out += "  " + ShownAsText(picture.name, page) + "\n";
-    Remarks(out, picture.remarks, "    ", page);
+    Remarks(out, RemarksOf(picture), "    ", page);
     piece();
   }
 

@@ -314,7 +314,7 @@ bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vec
     before = rtf;
     rewritten = ApplyEdits(rtf, edits);
   }
-  return ProblemCount(CheckTable(rewritten, name, Places(rewritten)).remarks) == 0 &&
+  return ProblemCount(RemarksOf(CheckTable(rewritten, name, Places(rewritten)))) == 0 &&
          SplitMarkerCount(rewritten) <= SplitMarkerCount(before);
 }
 
@@ -329,7 +329,7 @@ FixStep RewriteTables(std::string_view rtf) {
   std::optional<MarkerOccurrences> occurrences;
   TouchedBytes touched;
   for (const TableCheck& table : CheckTables(rtf, markers, places)) {
-    if (ProblemCount(table.remarks) == 0) continue;
+    if (ProblemCount(RemarksOf(table)) == 0) continue;
     if (!shown) shown.emplace(rtf);
     if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
     StepNote note;

@@ -22,7 +22,7 @@ constexpr int kMostRounds = 4;
 
 template <typename Parts>
 bool AnyFaulty(const Parts& parts) {
-  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return ProblemCount(part.remarks) > 0; });
+  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return ProblemCount(RemarksOf(part)) > 0; });
 }
 
 }  // namespace

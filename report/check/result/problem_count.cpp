@@ -15,7 +15,7 @@ namespace {
 
 // Hands visit each problem of the result in the order a reader meets them: a callable that
 // says what it is about, and the remark or (when that is null) the index of the split marker.
-// Counting them makes no text.
+// Counting them makes no text but a table's or a picture's remarks, one part at a time.
 template <typename Visit>
 void VisitProblems(const CheckResult& result, const Visit& visit) {
   const auto remarks = [&visit](const auto& about, const std::vector<Remark>& list) {
@@ -27,10 +27,10 @@ void VisitProblems(const CheckResult& result, const Visit& visit) {
   remarks(none, result.remarks);
   for (size_t i = 0; i < result.split_markers.size(); ++i) visit(none, nullptr, i);
   for (const TableCheck& table : result.tables) {
-    remarks([&table] { return "table " + table.name + ": "; }, table.remarks);
+    remarks([&table] { return "table " + table.name + ": "; }, RemarksOf(table));
   }
   for (const PictureCheck& picture : result.pictures) {
-    remarks([&picture] { return "picture " + picture.name + ": "; }, picture.remarks);
+    remarks([&picture] { return "picture " + picture.name + ": "; }, RemarksOf(picture));
   }
   if (result.run) {
     remarks(none, result.run->remarks);
@@ -46,9 +46,9 @@ std::vector<Problem> Problems(const CheckResult& result) {
   std::vector<Problem> problems;
   VisitProblems(result, [&](const auto& about, const Remark* remark, size_t split) {
     if (remark != nullptr) {
-      problems.push_back({about(), remark, std::nullopt});
+      problems.push_back({about(), *remark, std::nullopt});
     } else {
-      problems.push_back({about(), nullptr, result.split_markers[split]});
+      problems.push_back({about(), std::nullopt, result.split_markers[split]});
     }
   });
   return problems;
