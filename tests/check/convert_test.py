@@ -208,11 +208,17 @@ def wine_cases(options):
         with open(os.path.join(work, name), "wb") as f:
             f.write(content)
 
+    own_temp = os.path.join(work, "temp")
+    os.makedirs(own_temp)
+    temp = "Z:" + own_temp.replace("/", "\\")
+
     def run(variables, document):
         """The checker's output and exit code, then whether a private folder is left in %TEMP%."""
         # A 32-bit program's %ProgramFiles% is made from %ProgramFiles(x86)% when it starts; a
         # 64-bit one's is %ProgramFiles% itself.
-        lines = ["@echo off", "set ProgramW6432=Z:\\none", "set ProgramFiles(x86)=Z:\\none", "set ProgramFiles=Z:\\none"]
+        lines = ["@echo off", "set ProgramW6432=Z:\\none", "set ProgramFiles(x86)=Z:\\none", "set ProgramFiles=Z:\\none",
+                 # A %TEMP% of its own: other tests in the same prefix make and remove their folders too.
+                 "set TEMP=" + temp, "set TMP=" + temp]
         folder = "Z:" + installed.replace("/", "\\")
         lines += ["set PATH=%PATH%;" + folder + "\\LibreOffice\\program" if name == "PATH" else "set %s=%s" % (name, folder)
                   for name in variables]
