@@ -178,6 +178,29 @@ TEST(Places, CountLinesAtLineFeeds) {
   EXPECT_EQ(places.At(8).column, 2);
 }
 
+// Line ends are counted eight bytes at a time: bytes next to "\n" in value (0x0A ^ 0x80, 0x0B,
+// 0x09, 0x8A, 0xFF, 0x00) and line ends at every position in a word must count as a byte-by-byte
+// count does.
+TEST(Places, CountsLineEndsAmongBytesThatLookAlike) {
+  std::string text;
+  const char kAlike[] = {'\n', '\x8A', '\x0B', '\x09', '\xFF', '\0', 'x', '\n', '\n', '\r'};
+  for (size_t k = 0; k < 997; ++k) text += kAlike[(k * 7 + k / 13) % sizeof kAlike];
+  const Places places(text);
+  int32_t line = 1;
+  size_t line_start = 0;
+  for (size_t offset = 0; offset <= text.size(); offset += 3) {
+    for (size_t i = offset >= 3 ? offset - 3 : 0; i < offset; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    const Place place = places.At(static_cast<int64_t>(offset));
+    EXPECT_EQ(place.line, line) << offset;
+    EXPECT_EQ(place.column, static_cast<int32_t>(offset - line_start) + 1) << offset;
+  }
+}
+
 // Places asked for out of order, or twice, come out as when asked in order.
 TEST(Places, AnyOrderGivesTheSamePlaces) {
   const std::string_view text = "a\nbb\n\nccc\nd";

@@ -2,8 +2,33 @@
 #include "report/check/reading/places.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace report::check {
+namespace {
+
+// The line ends in text, counted eight bytes at a time: a template has one every few dozen
+// bytes, and finding them one by one took a large part of a check.
+int32_t CountLineEnds(std::string_view text) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+  size_t count = 0;
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    const uint64_t zero_at_line_end = word ^ (kEachByte * '\n');
+    // The high bit of each byte that is zero, and no other bit: no carry crosses a byte. Moved
+    // to the low bits and multiplied, the ones add up in the top byte.
+    const uint64_t zeros = ~(((zero_at_line_end & kLowBits) + kLowBits) | zero_at_line_end | kLowBits);
+    count += static_cast<size_t>(((zeros >> 7) * kEachByte) >> 56);
+  }
+  for (; at < text.size(); ++at) count += text[at] == '\n' ? 1 : 0;
+  return static_cast<int32_t>(count);
+}
+
+}  // namespace
 
 Place Places::At(int64_t offset) const {
   // The line ends before the offset count; counting goes on from the last place asked for at
@@ -15,10 +40,12 @@ Place Places::At(int64_t offset) const {
   Mark mark = last_.end <= end && last_.end > kept_end ? last_ : *(after - 1);
   // Only the stretch up to the offset is searched: a text without line ends must not be read to
   // its end for every place asked for.
-  const std::string_view before = text_.substr(0, end);
-  for (size_t i = before.find('\n', mark.end); i != std::string_view::npos; i = before.find('\n', i + 1)) {
-    ++mark.line;
-    mark.line_start = i + 1;
+  // Counted in one sweep, not found one by one: a template has a line end every few dozen bytes.
+  const std::string_view stretch = text_.substr(mark.end, end - mark.end);
+  const size_t last_end = stretch.rfind('\n');
+  if (last_end != std::string_view::npos) {
+    mark.line += CountLineEnds(stretch.substr(0, last_end + 1));
+    mark.line_start = mark.end + last_end + 1;
   }
   mark.end = end;
   last_ = mark;
