@@ -55,12 +55,12 @@ constexpr std::string_view kUsage =
 
 void Print(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
-// The result on standard output, in pieces as it is made: the text for people in UTF-8 (see the
-// platform's WriteOutput), the JSON in ASCII.
+// The result on standard output, in pieces as it is made, both through the platform's WriteOutput:
+// the text for people in UTF-8, the JSON in ASCII (so the same bytes either way).
 template <typename Result>
 void Output(const Result& result, bool json) {
   if (json) {
-    report::check::OutputJson(result, [](std::string_view piece) { Print(stdout, piece); });
+    report::check::OutputJson(result, [](std::string_view piece) { report::platform::WriteOutput(piece); });
   } else {
     report::check::OutputText(result, [](std::string_view piece) { report::platform::WriteOutput(piece); });
   }
