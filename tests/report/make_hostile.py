@@ -83,7 +83,7 @@ def make(folder, case):
 
 
 def main():
-    if len(sys.argv) < 2:
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):  # a folder, never an option such as --help
         sys.exit(__doc__)
     for case in sys.argv[2:] or CASES:
         make(os.path.join(sys.argv[1], case), case)
