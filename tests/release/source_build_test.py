@@ -78,9 +78,11 @@ def main():
         for name, in_tree in installed.items():
             path = os.path.join(root, name)
             check(os.path.isfile(path), f"{name} is not installed")
-            check(stripped(options.strip, path, options.work) ==
-                  stripped(options.strip, os.path.join(options.compare, in_tree), options.work),
-                  f"{name} built in another folder differs from the build tree's {in_tree}")
+            ours = stripped(options.strip, path, options.work)
+            theirs = stripped(options.strip, os.path.join(options.compare, in_tree), options.work)
+            first = next((i for i, (a, b) in enumerate(zip(ours, theirs)) if a != b), min(len(ours), len(theirs)))
+            check(ours == theirs, f"{name} built in another folder differs from the build tree's {in_tree}: "
+                                  f"{len(ours)} and {len(theirs)} bytes stripped, the first difference at {first}")
         print(f"ok   source build without the tests, {len(installed)} files as the build tree's")
         return 0
     except Failure as failure:
