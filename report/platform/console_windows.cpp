@@ -18,8 +18,8 @@ constexpr size_t kFilePiece = 64 * 1024;
 // Writes text to a file or pipe with each "\n" as "\r\n", the bytes the C runtime's text mode
 // writes. The runtime does that translation through a small buffer, one WriteFile per few hundred
 // bytes, and each such call costs a round trip to the system: the output of millions of markers
-// took most of the check's time. False when a write fails.
-bool WriteLines(HANDLE out, std::string_view text) {
+// took most of the check's time. A failed write ends it, as a failed fwrite did.
+void WriteLines(HANDLE out, std::string_view text) {
   std::string piece;
   piece.reserve(kFilePiece + kFilePiece / 2);
   while (!text.empty()) {
@@ -33,12 +33,11 @@ bool WriteLines(HANDLE out, std::string_view text) {
     for (std::string_view left = piece; !left.empty();) {
       DWORD written = 0;
       if (!WriteFile(out, left.data(), static_cast<DWORD>(left.size()), &written, nullptr) || written == 0) {
-        return false;
+        return;
       }
       left.remove_prefix(written);
     }
   }
-  return true;
 }
 
 void Write(DWORD handle, std::FILE* stream, std::string_view text) {

@@ -17,8 +17,8 @@ namespace {
 
 FixStep (*const kSteps[])(std::string_view) = {MendWriterQuirks, JoinSplitMarkers, RewriteTables, GivePicturesRuns};
 
-// Rounds of the steps; real templates need one, and one more finds nothing to do.
-constexpr int kMostRounds = 4;
+// Passes over the steps; real templates need one, and one more finds nothing to do.
+constexpr int kMostPasses = 4;
 
 template <typename Parts>
 bool AnyFaulty(const Parts& parts) {
@@ -67,13 +67,13 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   };
   // A step can give an earlier one something to do (a picture marker given a run of its own
   // can let a table be rewritten), so the steps run again while they change the text. What
-  // is left is what the last round left.
+  // is left is what the last pass left.
   std::string text = std::move(templ);
-  for (int round = 0; round < kMostRounds; ++round) {
+  for (int pass = 0; pass < kMostPasses; ++pass) {
     bool changed = false;
     result.left.clear();
     for (size_t i = 0; i < std::size(kSteps); ++i) {
-      if (round == 0 && !wanted[i]) continue;
+      if (pass == 0 && !wanted[i]) continue;
       FixStep made = kSteps[i](text);
       tell(made.changes, result.changes);
       tell(made.left, result.left);
