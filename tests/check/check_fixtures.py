@@ -121,8 +121,11 @@ def verdict(out):
 
 
 def code_page(template):
-    """The template's code page, as its \\ansicpg names it (1252 without one)."""
-    match = re.search(rb"\\ansicpg(\d+)", read(template))
+    """The template's code page, as the \\ansicpg of its header names it (1252 without one): the
+    header ends where the first group in the document opens."""
+    text = read(template)
+    first_group = text.find(b"{", text.find(b"{") + 1) if b"{" in text else -1
+    match = re.search(rb"\\ansicpg(\d+)", text if first_group < 0 else text[:first_group])
     return "cp" + (match.group(1).decode() if match else "1252")
 
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "report/check/diagnosis/explain_run.h"
 #include "report/check/output/write_output.h"
 #include "report/check/reading/code_page.h"
+#include "report/check/reading/rare_byte_search.h"
 #include "report/check/reading/visible_text.h"
 #include "report/driver.h"
 
@@ -201,6 +203,26 @@ TEST(Places, CountsLineEndsAmongBytesThatLookAlike) {
   }
 }
 
+// A long stretch is counted in blocks: every length around a block's and a count's bounds, line
+// ends in every byte (where a byte's count would overflow first) and among bytes that look alike.
+TEST(Places, CountsLongStretchesWhole) {
+  const char kAlike[] = {'\n', '\x8A', '\x0B', '\x09', '\xFF', '\0', 'x', '\n', '\n', '\r'};
+  std::string alike;
+  for (size_t k = 0; k < 40'000; ++k) alike += kAlike[(k * 7 + k / 13) % sizeof kAlike];
+  const std::string all_line_ends(64 * 255 * 2 + 13, '\n');
+  for (const std::string& text : {alike, all_line_ends}) {
+    for (size_t size : {size_t{63}, size_t{64}, size_t{65}, size_t{64 * 255}, size_t{64 * 255 + 1}, size_t{64 * 256 + 7},
+                        text.size()}) {
+      const std::string_view stretch = std::string_view(text).substr(0, size);
+      const auto line_ends = std::count(stretch.begin(), stretch.end(), '\n');
+      const size_t last = stretch.rfind('\n');
+      const Place place = Places(stretch).At(static_cast<int64_t>(size));
+      EXPECT_EQ(place.line, line_ends + 1) << size;
+      EXPECT_EQ(place.column, static_cast<int32_t>(size - (last == std::string_view::npos ? 0 : last + 1)) + 1) << size;
+    }
+  }
+}
+
 // Places asked for out of order, or twice, come out as when asked in order.
 TEST(Places, AnyOrderGivesTheSamePlaces) {
   const std::string_view text = "a\nbb\n\nccc\nd";
@@ -251,6 +273,32 @@ TEST(CodePages, Utf8IsToldFromTheAnsiCodePage) {
   EXPECT_FALSE(LooksLikeUtf8("end\xc3"));
   EXPECT_EQ(CodePage("{\\rtf1\\ansi\\ansicpg1251\\deff0"), 1251);
   EXPECT_FALSE(CodePage("{\\rtf1\\ansi\\deff0").has_value());
+}
+
+// The code page is the header's: the word in the body (quoted in a field's instruction, say)
+// names none, nor does one after the font table.
+TEST(CodePages, ComeFromTheHeader) {
+  EXPECT_EQ(CodePage("{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\ansicpg1251 x}"), 1250);
+  EXPECT_EQ(CodePage("\xef\xbb\xbf{\\rtf1\\ansicpg1253{\\fonttbl}}"), 1253);  // a byte order mark first
+  EXPECT_FALSE(CodePage("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\ansicpg1251 x}").has_value());
+  EXPECT_FALSE(CodePage("{\\rtf1{\\field{\\*\\fldinst QUOTE \\ansicpg1251}}}").has_value());
+  EXPECT_EQ(CodePage("\\ansicpg1254 x"), 1254);  // no group at all: the whole text
+}
+
+// A word is found by its rare byte wherever it stands, and only whole.
+TEST(RareByteSearch, FindsTheWordWhole) {
+  struct Case {
+    std::string_view text;
+    size_t from;
+    size_t found;
+  };
+  constexpr std::string_view kWord = "{\\listtext";
+  for (const Case& c : {Case{"{\\b x}{\\listtext 1.}", 0, 6}, Case{"{\\listtext}", 0, 0},
+                        Case{"{\\listtext}{\\listtext}", 1, 11}, Case{"{\\listtex", 0, std::string_view::npos},
+                        Case{"x{\\listtext", 0, 1}, Case{"{\\lisxtext {\\listtexx", 0, std::string_view::npos},
+                        Case{"{\\listtext", 11, std::string_view::npos}, Case{"", 0, std::string_view::npos}}) {
+    EXPECT_EQ(FindByRareByte(c.text, kWord, 8, c.from), c.found) << c.text << " from " << c.from;
+  }
 }
 
 // An observer makes the operations gather what they did; the text must come out as vorrel's walk

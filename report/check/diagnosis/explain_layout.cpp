@@ -338,12 +338,14 @@ std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<Fou
 }
 
 std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
+  const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
+  // A template without tables is not searched for them.
+  if (names.empty()) return {};
   const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   const auto first = [&occurrences](const std::string& marker) {
     const auto found = occurrences.find(marker);
     return found == occurrences.end() ? 0 : found->second.front();
   };
-  const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
   std::vector<TableCheck> checks;
   checks.reserve(names.size());  // thousands of tables are not grown, and copied, by halves
   for (const std::string& name : names) {
@@ -356,8 +358,9 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
 }
 
 std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
-  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   const std::vector<std::string> names = markers.Names({MarkerKind::kPicture});
+  if (names.empty()) return {};
+  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   std::vector<PictureCheck> checks;
   checks.reserve(names.size());
   for (const std::string& name : names) {

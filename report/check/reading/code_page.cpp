@@ -7,16 +7,13 @@ namespace report::check {
 
 std::optional<int32_t> CodePage(std::string_view templ) {
   constexpr std::string_view kWord = "\\ansicpg";
-  // RTF is dense with "\": the search goes from one "g", a rare letter in it, to the next and
-  // looks back for the rest of the word (a fourth of the time of a search from each "\").
-  constexpr size_t kLast = kWord.size() - 1;
-  size_t at = std::string_view::npos;
-  for (size_t g = templ.find(kWord[kLast], kLast); g != std::string_view::npos; g = templ.find(kWord[kLast], g + 1)) {
-    if (templ.substr(g - kLast, kLast) == kWord.substr(0, kLast)) {
-      at = g - kLast;
-      break;
-    }
-  }
+  // The code page belongs to the header's character set, which comes before the first group in
+  // the document (the font table, say): a "\ansicpg" after that names no code page of the
+  // template, and a long body is not read for it.
+  const size_t document = templ.find('{');
+  const std::string_view header =
+      templ.substr(0, document == std::string_view::npos ? document : templ.find('{', document + 1));
+  const size_t at = header.find(kWord);
   if (at == std::string_view::npos) return std::nullopt;
   int32_t code_page = 0;
   size_t i = at + kWord.size();

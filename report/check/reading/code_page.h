@@ -10,8 +10,10 @@ namespace report::check {
 // What a reader takes a template's bytes in when it names no code page.
 inline constexpr int32_t kDefaultCodePage = 1252;
 
-// The template's code page as its (first) "\ansicpg" names it. Example: 1251 for
-// "{\rtf1\ansi\ansicpg1251\deff0", none for "{\rtf1\ansi\deff0".
+// The template's code page as the (first) "\ansicpg" of its header names it: the header ends
+// where the first group in the document opens. Example: 1251 for
+// "{\rtf1\ansi\ansicpg1251\deff0{\fonttbl", none for "{\rtf1\ansi\deff0" and for
+// "{\rtf1\ansi{\fonttbl}\ansicpg1251".
 std::optional<int32_t> CodePage(std::string_view templ);
 
 // The code page a reader takes the template's bytes in: CodePage, or kDefaultCodePage.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "report/check/reading/rare_byte_search.h"
 #include "report/rules/markers.h"
 #include "report/rules/rtf_lexer.h"
 
@@ -11,6 +12,7 @@ namespace report::check {
 namespace {
 
 constexpr std::string_view kListText = "{\\listtext";
+constexpr size_t kListTextRareByte = 8;  // its "x"
 constexpr std::string_view kFieldInstruction = "\\fldinst";
 constexpr std::string_view kEncodedHash = "%23";
 
@@ -95,13 +97,14 @@ void FindEncodedIn(std::string_view rtf, size_t begin, size_t end, std::vector<E
 }  // namespace
 
 bool MayHoldWriterQuirks(std::string_view rtf) {
-  return rtf.find(kListText) != std::string_view::npos || rtf.find(kEncodedHash) != std::string_view::npos;
+  return FindByRareByte(rtf, kListText, kListTextRareByte) != std::string_view::npos || rtf.find(kEncodedHash) != std::string_view::npos;
 }
 
 std::vector<ListTextGroup> FindListTextWithMarkers(std::string_view rtf) {
   std::vector<ListTextGroup> groups;
   size_t searched = 0;  // a group inside one already read is part of it
-  for (size_t at = rtf.find(kListText); at != std::string_view::npos; at = rtf.find(kListText, at + 1)) {
+  for (size_t at = FindByRareByte(rtf, kListText, kListTextRareByte); at != std::string_view::npos;
+       at = FindByRareByte(rtf, kListText, kListTextRareByte, at + 1)) {
     if (at < searched) continue;
     // "{\listtextx" is another word.
     const size_t after = at + kListText.size();
