@@ -44,6 +44,42 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     }
   }
   std::sort(markers.begin(), markers.end());
+  // Without a marker the file would change nothing, and vorrel does not open it.
+  if (markers.empty() && seen == nullptr) return true;
+
+  // From the last place to the first, so that the places before each stay where they were found.
+  const auto put_in = [this](const PicturePlaces& places, std::string_view digits) {
+    std::vector<std::string_view> group;
+    for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
+      group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
+      group.push_back(kPictureGroupStart);
+      group.push_back(digits);
+      group.push_back(kPictureGroupEnd);
+      ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
+    }
+  };
+  // Whether the picture of so many bytes goes in at places; false for the flat text.
+  const auto goes_in = [this](uint64_t bytes, const PicturePlaces& places) {
+    return Embeddable(bytes) && !places.stretches.empty() &&
+           EmbeddedSize(length_, places, 2 * bytes) <= toolkit::kMaxTextLength;
+  };
+
+  // The file the last picture went in from, named again: its hex text is where it was.
+  if (!last_picture_.digits.empty() && last_picture_.path == path) {
+    const uint64_t bytes = last_picture_.digits.size() / 2;
+    const PicturePlaces places = FindPicturePlaces(Whole(*this), name, markers);
+    if (seen != nullptr) {
+      seen->bytes = bytes;
+      seen->places = places;
+      seen->head = last_picture_.head;
+      seen->read = true;
+    }
+    if (!goes_in(bytes, places)) return true;
+    if (2 * bytes * places.stretches.size() >= length_) return false;  // the picture costs the text's size anyway
+    put_in(places, last_picture_.digits);
+    if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
+    return true;
+  }
 
   // As EmbedPicture reads the file: the places are found once its size is known, and its bytes
   // are made hex text only when the picture goes in.
@@ -53,14 +89,14 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
   uint64_t hex_written = 0;
   bool embedding = false;
   bool for_flat_text = false;
+  PictureSeen head;  // the file's first bytes, kept with its hex text
   const auto start = [&](uint64_t bytes) {
     places = FindPicturePlaces(Whole(*this), name, markers);
     if (seen != nullptr) {
       seen->bytes = bytes;
       seen->places = places;
     }
-    if (Embeddable(bytes) && !places.stretches.empty() &&
-        EmbeddedSize(length_, places, 2 * bytes) <= toolkit::kMaxTextLength) {
+    if (goes_in(bytes, places)) {
       if (2 * bytes * places.stretches.size() >= length_) {
         for_flat_text = true;  // the picture costs the text's size anyway
         return false;
@@ -72,6 +108,7 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     return embedding || seen != nullptr;
   };
   const auto take = [&](std::string_view piece) {
+    NoteHead(head, piece);
     if (seen != nullptr) NoteHead(*seen, piece);
     if (!embedding) return;
     if (2 * uint64_t{piece.size()} > hex_size - hex_written) {
@@ -89,15 +126,10 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     return true;
   }
   const std::string_view digits(hex, static_cast<size_t>(hex_size));
-  // From the last place to the first, so that the places before each stay where they were found.
-  std::vector<std::string_view> group;
-  for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
-    group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
-    group.push_back(kPictureGroupStart);
-    group.push_back(digits);
-    group.push_back(kPictureGroupEnd);
-    ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
-  }
+  last_picture_.path.assign(path);
+  last_picture_.digits = digits;
+  last_picture_.head = std::move(head.head);
+  put_in(places, digits);
   if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
   return true;
 }

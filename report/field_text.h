@@ -94,7 +94,8 @@ class FieldText {
   bool Table(std::string_view name, std::span<const std::string_view> rows, TableSeen* seen = nullptr);
 
   // Embeds the picture file at path in place of name's markers as EmbedPicture embeds it in the
-  // text this holds, telling seen the same; the file's hex text is held once, for every place.
+  // text this holds, telling seen the same; the file's hex text is held once, for every place,
+  // and a file named again by the next picture line that goes in is not read again.
   // False, having changed nothing, when the line is for the flat text: a name holding "#" or
   // longer than the index covers, or a picture whose hex text at all its places is at least as
   // long as the whole text. On std::bad_alloc this object is left in no defined state: drop it.
@@ -187,6 +188,14 @@ class FieldText {
   char* block_free_ = nullptr;
   size_t block_room_ = 0;
   std::string rows_;  // a table's rows as they are filled, before they are kept
+  // The file the last picture went in from, and its hex text in a block: a file named on line
+  // after line (a logo in every place) is read once.
+  struct LastPicture {
+    std::string path;
+    std::string_view digits;  // empty when no picture went in
+    std::string head;         // its first bytes, as PictureSeen keeps them
+  };
+  LastPicture last_picture_;
   std::vector<uint32_t> matches_;
   std::string name_;  // a stretch's bytes, gathered to look them up
   uint32_t first_ = kNone;

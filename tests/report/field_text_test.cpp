@@ -9,6 +9,7 @@
 
 #include "report/driver.h"
 #include "report/fill_field.h"
+#include "report/platform/fault_hooks.h"
 #include "tests/support/line_by_line.h"
 #include "tests/support/unique_folder.h"
 
@@ -215,8 +216,11 @@ TEST(FieldText, PicturesAsTheFlatTextIsEmbeddedLineByLine) {
   const testing_support::ScratchFolder folder("vorrel-field-pictures-");
   const std::string png = folder.Put("p.png", std::string("\x89PNG\r\n\x1a\n", 8) + "tiny");
   const std::string empty = folder.Put("empty.png", "");
+  const std::string other = folder.Put("other.png", std::string("\x89PNG\r\n\x1a\n", 8) + "other");
   const std::string group = "{\\rtlch\\f0 #PICTUREp#}";
   const std::string table = Table("T", "{\\rtlch\\f0 #ITEM1#\\cell}");
+  std::string many_q;
+  for (int i = 0; i < 12; ++i) many_q += "{\\f0 #PICTUREq#}";
   const LineCase cases[] = {
       // Several places; the picture's digits are one piece for all of them; a field after it.
       {"{\\rtf1 " + group + " #X# " + group + "}", {"PICTURE:p:" + png, "X:1"}},
@@ -233,8 +237,42 @@ TEST(FieldText, PicturesAsTheFlatTextIsEmbeddedLineByLine) {
       {"{\\rtf1 {\\f0 #PICTUREa#b#}#b#}", {"b:1", "PICTURE:a#b:" + png, "b:2"}},
       // A picture at least as long as the text goes in on the flat text.
       {group, {"X:1", "PICTURE:p:" + png}},
+      // A file named again after it went in, after a line of no marker, after another file;
+      // named again where it is as long as the text, which goes in on the flat text.
+      {"{\\rtf1 {\\f0 #PICTUREa#} {\\f0 #PICTUREb#} {\\f0 #PICTUREc#} {\\f0 #PICTUREd#}}",
+       {"PICTURE:a:" + png, "PICTURE:x:" + png, "PICTURE:b:" + png, "PICTURE:c:" + other, "PICTURE:d:" + png}},
+      {"{\\rtf1 " + group + many_q + "}", {"PICTURE:p:" + png, "PICTURE:q:" + png}},
   };
   for (const LineCase& c : cases) ExpectAsLineByLine(c);
+}
+
+int opens = 0;
+int CountOpens(report::platform::FileCall call) {
+  if (call == report::platform::FileCall::kOpen) ++opens;
+  return 0;
+}
+size_t NoReadLimit() { return 0; }
+
+// A picture file is opened where it can go in, once for all the lines that name it one after
+// another: 20,000 lines of one logo cost one reading, which takes a Windows program under Wine
+// as long as the rest of the line.
+TEST(FieldText, PictureFileIsReadOnceForTheLinesThatNameIt) {
+  const testing_support::ScratchFolder folder("vorrel-field-picture-once-");
+  const std::string png = folder.Put("p.png", std::string("\x89PNG\r\n\x1a\n", 8) + "tiny");
+  std::string templ = "{\\rtf1 ";
+  std::string data;
+  for (int i = 0; i < 50; ++i) {
+    templ += "{\\f0 #PICTUREp" + std::to_string(i) + "#}\\par ";
+    data += "PICTURE:p" + std::to_string(i) + ":" + png + "\r\nPICTURE:none:" + png + "\r\n";
+  }
+  templ += "}";
+  const report::platform::FileFaultHooks counting{CountOpens, NoReadLimit};
+  opens = 0;
+  report::platform::SetFileFaultHooks(&counting);
+  const std::string report = report::ApplyData(templ, data);
+  report::platform::SetFileFaultHooks(nullptr);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(report, LineByLine(templ, data));
 }
 
 }  // namespace
