@@ -203,6 +203,22 @@ TEST(Places, CountsLineEndsAmongBytesThatLookAlike) {
   }
 }
 
+// Whether a text may hold split markers, as the listing of its markers finds it in the same
+// reading and as the repair asks it alone.
+TEST(SplitMarkers, MayBeHeldIsToldByTheListingToo) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"{\\b #NAME#} #", false},  {"#NA}{ME#", true},        {"#NA{\\b ME#}", true},
+      {"#NA\\b ME#", true},       {"#NA\r\nME#", true},      {"\\'23NAME#", true},
+      {"it's #A# '23", false},    {"", false},               {"#A# #B#C#", false},
+      {"#A", false},              {"#A# #B\\par C#", true}};
+  for (const auto& [text, split] : cases) {
+    bool listed = !split;
+    ListMarkers(text, Places(text), &listed);
+    EXPECT_EQ(listed, split) << text;
+    EXPECT_EQ(MayHoldSplitMarkers(text), split) << text;
+  }
+}
+
 // A long stretch is counted in blocks: every length around a block's and a count's bounds, line
 // ends in every byte (where a byte's count would overflow first) and among bytes that look alike.
 TEST(Places, CountsLongStretchesWhole) {

@@ -83,10 +83,11 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                               "REPORT, and vorrel-check TEMPLATE [DATA]"});
   }
   const Places places(templ);
-  result.markers = ListMarkers(templ, places);
+  bool may_hold_split_markers = false;
+  result.markers = ListMarkers(templ, places, &may_hold_split_markers);
   const std::vector<Remark> quirks = WriterQuirks(templ, places);
   result.remarks.insert(result.remarks.end(), quirks.begin(), quirks.end());
-  if (MayHoldSplitMarkers(templ)) {
+  if (may_hold_split_markers) {
     size_t letters = 0;
     result.split_markers = ListSplitMarkers(templ, places, &letters);
     // The visible text is made whole only for letters the code page lacks, which are rare.

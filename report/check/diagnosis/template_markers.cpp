@@ -14,15 +14,18 @@
 #include "toolkit/windows_code_pages.h"
 
 namespace report::check {
-MarkerList ListMarkers(std::string_view text, const Places& places) {
+MarkerList ListMarkers(std::string_view text, const Places& places, bool* may_hold_split_markers) {
   MarkerList markers;
   MarkerList::Adding adding(markers);
+  bool stops_at_markup = false;
   MarkerStep step;
   for (MarkerSearch search(text); search.Next(step);) {
+    stops_at_markup = stops_at_markup || StopsAtMarkup(text, step);
     if (step.copies == 0) continue;
     adding.Add(text.substr(step.first, step.stop + 1 - step.first), places.At(static_cast<int64_t>(step.first)),
                static_cast<int64_t>(step.copies));
   }
+  if (may_hold_split_markers != nullptr) *may_hold_split_markers = stops_at_markup || HoldsEscapedHash(text);
   return markers;
 }
 

@@ -20,7 +20,9 @@ namespace report::check {
 // letters, digits, "_", "-", "." and bytes from 128 up.
 std::vector<FoundMarker> FindMarkers(std::string_view text, const Places& places);
 // The same markers as a compact list: a text of millions of copies of one marker is one run.
-MarkerList ListMarkers(std::string_view text, const Places& places);
+// may_hold_split_markers, when given, is told what MayHoldSplitMarkers(text) says, found in the
+// same reading of the text.
+MarkerList ListMarkers(std::string_view text, const Places& places, bool* may_hold_split_markers = nullptr);
 
 // The names of the markers of the given kinds, each once, in order of first appearance.
 // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".

@@ -279,18 +279,27 @@ void VisibleText::Walk(std::string_view rtf, const std::function<void()>& after_
   }
 }
 
+bool HoldsEscapedHash(std::string_view rtf) {
+  for (size_t at = rtf.find("'23"); at != std::string_view::npos; at = rtf.find("'23", at + 3)) {
+    if (at > 0 && rtf[at - 1] == '\\') return true;
+  }
+  return false;
+}
+
+bool StopsAtMarkup(std::string_view rtf, const MarkerStep& step) {
+  if (step.stop == rtf.size()) return false;
+  const char stop = rtf[step.stop];
+  return stop == '{' || stop == '}' || stop == '\\' || stop == '\r' || stop == '\n';
+}
+
 bool MayHoldSplitMarkers(std::string_view rtf) {
   // A visible marker that the file holds in one piece is "#", name bytes and "#" there too;
   // one that is split has markup (or a line break) after some of its name bytes, or begins
   // with "#" written as "\'23".
-  for (size_t at = rtf.find("'23"); at != std::string_view::npos; at = rtf.find("'23", at + 3)) {
-    if (at > 0 && rtf[at - 1] == '\\') return true;
-  }
+  if (HoldsEscapedHash(rtf)) return true;
   MarkerStep step;
   for (MarkerSearch search(rtf); search.Next(step);) {
-    if (step.stop == rtf.size()) return false;
-    const char stop = rtf[step.stop];
-    if (stop == '{' || stop == '}' || stop == '\\' || stop == '\r' || stop == '\n') return true;
+    if (StopsAtMarkup(rtf, step)) return true;
   }
   return false;
 }

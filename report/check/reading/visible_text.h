@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "report/rules/markers.h"
+
 namespace report::check {
 
 struct SeenMarker;
@@ -107,6 +109,11 @@ std::vector<UnwritableMarker> FindUnwritableMarkers(std::string_view rtf, const 
 // no "#" is written as "\'23". (Writers never write "#" as "\u35".) Example: false for
 // "{\b #NAME#} #" and true for "#NA}{ME#".
 bool MayHoldSplitMarkers(std::string_view rtf);
+// Its two parts, for a reading that walks the marker search anyway: whether a "#" is written
+// as "\'23", and whether a step of the search ends its name bytes at markup or a line break
+// (in "#NA}{ME#" at the "}"). Example: StopsAtMarkup is false for each step of "{\b #NAME#} #".
+bool HoldsEscapedHash(std::string_view rtf);
+bool StopsAtMarkup(std::string_view rtf, const MarkerStep& step);
 
 // True when the look of the text changes within the marker (bold, italic, font, size, colour,
 // ...), false when the split cannot be seen (a new run with the same look, a language or
