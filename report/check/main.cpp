@@ -96,7 +96,8 @@ std::optional<std::string> Read(std::string_view what, const std::string& name, 
 // Writes the repaired template; FIXED is written as vorrel writes a report, in one step.
 int Fix(const std::string& template_name, std::string templ, const std::string& fixed_name, bool json) {
   const report::check::FixResult result =
-      report::check::FixTemplate(NameShown(template_name, json), std::move(templ), NameShown(fixed_name, json));
+      report::check::FixTemplate(NameShown(template_name, json), std::move(templ), NameShown(fixed_name, json),
+                                 json ? report::check::Lines::kCounted : report::check::Lines::kNotCounted);
   if (!report::WriteWholeFile(fixed_name, result.fixed)) {
     return Fail("cannot write the fixed template \"" + fixed_name + "\": " + Reason());
   }

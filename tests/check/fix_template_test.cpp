@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/check/output/write_output.h"
 #include "report/check/reading/table_rows.h"
 #include "report/check/repair/fix_steps.h"
 #include "report/check/repair/text_edits.h"
@@ -303,6 +304,28 @@ TEST(FixTemplate, LeavesATableWhoseRowsAreNotClear) {
     ASSERT_EQ(fixed.left.size(), 1u);
     EXPECT_EQ(fixed.left[0].at.offset, 14);  // the start marker
     EXPECT_TRUE(NeedsAttention(fixed));
+  }
+}
+
+// The text report of --fix shows no marker's place: a template that needs nothing is checked
+// without counting its lines, and every report reads as with them counted: the problems left,
+// mended or not, and those no step is for, on the lines they stand on.
+TEST(FixTemplate, TextReportIsTheSameWithoutCountingLines) {
+  const auto text_of = [](const FixResult& result) {
+    std::string out;
+    OutputText(result, [&out](std::string_view piece) { out += piece; });
+    return out;
+  };
+  for (const std::string templ : {
+           "{\\rtf1\\ansi\r\n{\\rtlch\\f0 #A#}\\par\r\n{\\rtlch\\f0 #B#}\\par\r\n}",  // nothing to do
+           "{\\rtf1\r\n\\par\r\n{\\loch #CI}{\\loch\\b TY#}\\par\r\n}",                  // a split marker
+           "{\\rtf1\r\n\\par\r\n\\par #TABLEt# and no row\r\n}",                               // a table left
+           "NAME:x\r\n\r\nCITY:#y#\r\n",                                                     // no step is for it
+           "{\\rtf1\\ansi\\ansicpg1258\r\n\\par\r\n\\par #X\\u7845?Y#}",  // nor for this one, told at 3:6
+       }) {
+    const std::string counted = text_of(FixTemplate("t.rtf", templ, "f.rtf"));
+    EXPECT_EQ(text_of(FixTemplate("t.rtf", templ, "f.rtf", Lines::kNotCounted)), counted) << templ;
+    EXPECT_EQ(counted.find("0:0 (byte"), std::string::npos) << counted;
   }
 }
 

@@ -67,7 +67,7 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
 
 CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
                           const std::optional<std::string>& data_name, std::optional<std::string_view> data,
-                          Stage stage) {
+                          Stage stage, Lines lines) {
   CheckResult result;
   result.template_name = std::string(template_name);
   result.data_name = data_name;
@@ -82,7 +82,7 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                               "The two programs take their files in different orders: vorrel DATA TEMPLATE "
                               "REPORT, and vorrel-check TEMPLATE [DATA]"});
   }
-  const Places places(templ);
+  const Places places(templ, lines == Lines::kCounted);
   bool may_hold_split_markers = false;
   result.markers = ListMarkers(templ, places, &may_hold_split_markers);
   const std::vector<Remark> quirks = WriterQuirks(templ, places);

@@ -14,9 +14,14 @@ namespace report::check {
 // each table's account of what its RTF lacks; after --fix, what is left is told table by table.
 enum class Stage { kBeforeFix, kAfterFix };
 
+// Whether a check's places are lines and columns, or byte offsets alone (line and column 0),
+// for a result of which only the counts are read or shown: a long template's lines are then
+// not counted.
+enum class Lines { kCounted, kNotCounted };
+
 // data is the data file's text when one was given. The names only label the result.
 CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
                           const std::optional<std::string>& data_name, std::optional<std::string_view> data,
-                          Stage stage = Stage::kBeforeFix);
+                          Stage stage = Stage::kBeforeFix, Lines lines = Lines::kCounted);
 
 }  // namespace report::check

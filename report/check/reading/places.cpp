@@ -48,6 +48,7 @@ int32_t CountLineEnds(std::string_view text) {
 }  // namespace
 
 Place Places::At(int64_t offset) const {
+  if (!count_lines_) return Place{offset, 0, 0};
   // The line ends before the offset count; counting goes on from the last place asked for at
   // or before this one.
   const size_t end = std::min(static_cast<size_t>(offset), text_.size());

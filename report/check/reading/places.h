@@ -16,7 +16,9 @@ namespace report::check {
 // per line nor per place (millions of markers), and is read once when asked in order.
 class Places {
  public:
-  explicit Places(std::string_view text) : text_(text) {}
+  // With count_lines false, a place is its offset alone (line and column 0): for a reading
+  // whose places nobody is shown, a long text's lines are not counted.
+  explicit Places(std::string_view text, bool count_lines = true) : text_(text), count_lines_(count_lines) {}
   Place At(int64_t offset) const;
 
  private:
@@ -28,6 +30,7 @@ class Places {
   };
   static constexpr size_t kMarkSpacing = 4096;
   std::string_view text_;
+  bool count_lines_;
   mutable std::vector<Mark> marks_{Mark{}};  // in order of end
   mutable Mark last_;                        // the last place asked for
 };

@@ -27,14 +27,14 @@ bool AnyFaulty(const Parts& parts) {
 
 }  // namespace
 
-FixResult FixTemplate(std::string_view template_name, std::string templ, std::string_view fixed_name) {
+FixResult FixTemplate(std::string_view template_name, std::string templ, std::string_view fixed_name, Lines lines) {
   FixResult result;
   result.template_name = std::string(template_name);
   result.fixed_name = std::string(fixed_name);
   // The template as it stands tells which steps have anything to do: a template that already
   // fills is read once and handed back as it is. Joined markers may bring tables and pictures
   // to light, so after a join every step runs.
-  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
+  CheckResult before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix, lines);
   // Each writer's quirk, split marker and faulty table or picture is a problem of the check, so
   // a template without problems needs no step, and its text is not searched again.
   if (ProblemCount(before) == 0) {
@@ -48,7 +48,10 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
   const bool tables = joins || AnyFaulty(before.tables);
   const bool wanted[std::size(kSteps)] = {quirks, joins, tables, tables || AnyFaulty(before.pictures)};
   if (std::none_of(std::begin(wanted), std::end(wanted), [](bool step) { return step; })) {
-    result.check = std::move(before);
+    // The problems no step mends are shown with their places.
+    result.check = lines == Lines::kCounted
+                       ? std::move(before)
+                       : CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
     result.fixed = std::move(templ);
     return result;
   }
@@ -85,9 +88,11 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
     }
     if (!changed) break;
   }
+  // The problems left are shown with their places.
   const bool changed = text != original;
-  result.check =
-      changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix) : std::move(before);
+  result.check = changed || lines == Lines::kNotCounted
+                     ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix)
+                     : std::move(before);
   result.fixed = std::move(text);
   return result;
 }
