@@ -163,7 +163,11 @@ class Native:
                     check(process.returncode == -signal.SIGTERM, "ended with %d: %s" % (process.returncode, out))
                 else:
                     check(process.returncode == 2 and "did not finish within 2 seconds" in out, out)
-                time.sleep(0.2)
+                # The group was sent its end before the checker exited; a loaded machine may take
+                # a moment to carry it out.
+                gone_by = time.time() + 10
+                while (alive(self.recorded()["pid"]) or alive(child)) and time.time() < gone_by:
+                    time.sleep(0.05)
                 check(not alive(self.recorded()["pid"]) and not alive(child), "the converter's group lives on")
                 check(not self.left_over(), "left in the temporary folder: %s" % self.left_over())
             return case
