@@ -318,10 +318,10 @@ TEST(FixTemplate, TextReportIsTheSameWithoutCountingLines) {
   };
   for (const std::string templ : {
            "{\\rtf1\\ansi\r\n{\\rtlch\\f0 #A#}\\par\r\n{\\rtlch\\f0 #B#}\\par\r\n}",  // nothing to do
-           "{\\rtf1\r\n\\par\r\n{\\loch #CI}{\\loch\\b TY#}\\par\r\n}",                  // a split marker
-           "{\\rtf1\r\n\\par\r\n\\par #TABLEt# and no row\r\n}",                               // a table left
-           "NAME:x\r\n\r\nCITY:#y#\r\n",                                                     // no step is for it
-           "{\\rtf1\\ansi\\ansicpg1258\r\n\\par\r\n\\par #X\\u7845?Y#}",  // nor for this one, told at 3:6
+           "{\\rtf1\r\n\\par\r\n{\\loch #CI}{\\loch\\b TY#}\\par\r\n}",               // a split marker
+           "{\\rtf1\r\n\\par\r\n\\par #TABLEt# and no row\r\n}",                      // a table left
+           "NAME:x\r\n\r\nCITY:#y#\r\n",                                              // no step is for it
+           "{\\rtf1\\ansi\\ansicpg1258\r\n\\par\r\n\\par #X\\u7845?Y#}",              // nor for this one, told at 3:6
        }) {
     const std::string counted = text_of(FixTemplate("t.rtf", templ, "f.rtf"));
     EXPECT_EQ(text_of(FixTemplate("t.rtf", templ, "f.rtf", Lines::kNotCounted)), counted) << templ;

@@ -207,10 +207,9 @@ TEST(Places, CountsLineEndsAmongBytesThatLookAlike) {
 // reading and as the repair asks it alone.
 TEST(SplitMarkers, MayBeHeldIsToldByTheListingToo) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"{\\b #NAME#} #", false},  {"#NA}{ME#", true},        {"#NA{\\b ME#}", true},
-      {"#NA\\b ME#", true},       {"#NA\r\nME#", true},      {"\\'23NAME#", true},
-      {"it's #A# '23", false},    {"", false},               {"#A# #B#C#", false},
-      {"#A", false},              {"#A# #B\\par C#", true}};
+      {"{\\b #NAME#} #", false}, {"#NA}{ME#", true},   {"#NA{\\b ME#}", true},  {"#NA\\b ME#", true},
+      {"#NA\r\nME#", true},      {"\\'23NAME#", true}, {"it's #A# '23", false}, {"", false},
+      {"#A# #B#C#", false},      {"#A", false},        {"#A# #B\\par C#", true}};
   for (const auto& [text, split] : cases) {
     bool listed = !split;
     ListMarkers(text, Places(text), &listed);
@@ -227,8 +226,8 @@ TEST(Places, CountsLongStretchesWhole) {
   for (size_t k = 0; k < 40'000; ++k) alike += kAlike[(k * 7 + k / 13) % sizeof kAlike];
   const std::string all_line_ends(64 * 255 * 2 + 13, '\n');
   for (const std::string& text : {alike, all_line_ends}) {
-    for (size_t size : {size_t{63}, size_t{64}, size_t{65}, size_t{64 * 255}, size_t{64 * 255 + 1}, size_t{64 * 256 + 7},
-                        text.size()}) {
+    for (size_t size : {size_t{63}, size_t{64}, size_t{65}, size_t{64 * 255}, size_t{64 * 255 + 1},
+                        size_t{64 * 256 + 7}, text.size()}) {
       const std::string_view stretch = std::string_view(text).substr(0, size);
       const auto line_ends = std::count(stretch.begin(), stretch.end(), '\n');
       const size_t last = stretch.rfind('\n');

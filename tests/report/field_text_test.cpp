@@ -262,8 +262,10 @@ TEST(FieldText, PictureFileIsReadOnceForTheLinesThatNameIt) {
   std::string templ = "{\\rtf1 ";
   std::string data;
   for (int i = 0; i < 50; ++i) {
-    templ += "{\\f0 #PICTUREp" + std::to_string(i) + "#}\\par ";
-    data += "PICTURE:p" + std::to_string(i) + ":" + png + "\r\nPICTURE:none:" + png + "\r\n";
+    const std::string name = "p" + std::to_string(i);
+    templ.append("{\\f0 #PICTURE").append(name).append("#}\\par ");
+    data.append("PICTURE:").append(name).append(":").append(png);
+    data.append("\r\nPICTURE:none:").append(png).append("\r\n");
   }
   templ += "}";
   const report::platform::FileFaultHooks counting{CountOpens, NoReadLimit};

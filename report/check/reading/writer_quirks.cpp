@@ -97,7 +97,8 @@ void FindEncodedIn(std::string_view rtf, size_t begin, size_t end, std::vector<E
 }  // namespace
 
 bool MayHoldWriterQuirks(std::string_view rtf) {
-  return FindByRareByte(rtf, kListText, kListTextRareByte) != std::string_view::npos || rtf.find(kEncodedHash) != std::string_view::npos;
+  return FindByRareByte(rtf, kListText, kListTextRareByte) != std::string_view::npos ||
+         rtf.find(kEncodedHash) != std::string_view::npos;
 }
 
 std::vector<ListTextGroup> FindListTextWithMarkers(std::string_view rtf) {
