@@ -33,7 +33,11 @@ constexpr int kMostLinks = 40;
 constexpr time_t kStaleSeconds = 60;
 // Temporaries begin with "." so that listings pass over them.
 constexpr std::string_view kTemporaryPrefix = ".";
-// A large file is written in pieces this big, each handed to the disk as soon as it is written.
+// A large file is written a piece of this size at a time: with pieces of 8 MiB, the system
+// found the memory for the file in large blocks, which after a pause took it up to ten times as
+// long as with pieces of 1 MiB.
+constexpr size_t kWritePiece = 1 << 20;
+// The disk is started on each stretch this long as soon as it is written.
 constexpr size_t kWriteBackPiece = 8 << 20;
 // File systems that keep no owners or modes: chmod answers EPERM there, as it would for a file
 // of someone else's.
@@ -463,8 +467,9 @@ bool File::Read(char* buffer, size_t count) {
 
 bool File::Write(std::string_view bytes) {
   const int fd = Descriptor(handle_);
+  [[maybe_unused]] size_t not_started = 0;  // the bytes written since the disk was last started
   while (!bytes.empty()) {
-    const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kWriteBackPiece));
+    const ssize_t n = WriteSome(fd, bytes.data(), std::min(bytes.size(), kWritePiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return SystemFailed();
     if (n == 0) {
@@ -475,7 +480,11 @@ bool File::Write(std::string_view bytes) {
 #if defined(__linux__)
     // The disk starts on what is written while the rest is still being written, so that the
     // Flush at the end waits for the last pieces only. A hint: Flush reports any failure.
-    if (static_cast<size_t>(n) == kWriteBackPiece) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    not_started += static_cast<size_t>(n);
+    if (not_started >= kWriteBackPiece) {
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      not_started = 0;
+    }
 #endif
   }
   return true;
