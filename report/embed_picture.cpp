@@ -25,8 +25,8 @@ uint64_t EmbeddedSize(uint64_t text_size, const PicturePlaces& places, uint64_t 
   return size;
 }
 
-void NoteHead(PictureSeen& seen, std::string_view piece) {
-  if (seen.head.size() < kPictureHeadSize) seen.head += piece.substr(0, kPictureHeadSize - seen.head.size());
+void NoteHead(std::string& head, std::string_view piece) {
+  if (head.size() < kPictureHeadSize) head += piece.substr(0, kPictureHeadSize - head.size());
 }
 
 std::string ReadFileAsHex(std::string_view path) {
@@ -85,7 +85,7 @@ std::string EmbedPicture(std::string templ, std::string_view name, std::string_v
       return embedding || seen != nullptr;
     };
     const auto take = [&](std::string_view piece) {
-      if (seen != nullptr) NoteHead(*seen, piece);
+      if (seen != nullptr) NoteHead(seen->head, piece);
       if (embedding) AppendHex(result, piece);
     };
     const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);

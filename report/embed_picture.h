@@ -27,8 +27,8 @@ bool Embeddable(uint64_t bytes);
 // Example: one place of 5 bytes in a text of 20, and 4 digits: 20 - 5 + 27 + 4 + 5 == 51.
 uint64_t EmbeddedSize(uint64_t text_size, const PicturePlaces& places, uint64_t hex_size);
 
-// Adds what seen keeps of a file's first bytes from the next piece read.
-void NoteHead(PictureSeen& seen, std::string_view piece);
+// Adds to head, a file's first bytes as PictureSeen keeps them, from the next piece read.
+void NoteHead(std::string& head, std::string_view piece);
 
 // The picture file's name: the path is text in the system's code page, as a data file writes it.
 std::string PictureFile(std::string_view path);

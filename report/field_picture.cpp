@@ -34,7 +34,7 @@ class FieldText::Whole final : public PictureText {
 
 bool FieldText::Picture(std::string_view name, std::string_view path, PictureSeen* seen) {
   const std::string marker = PictureMarker(name);
-  const std::string_view marker_name = std::string_view(marker).substr(1, marker.size() - 2);
+  const std::string_view marker_name = NameOf(marker);
   if (name.find('#') != std::string_view::npos || marker_name.size() > longest_) return false;
   // Every place of the marker, overlapping ones too, left to right: its indexed stretches.
   std::vector<int32_t> markers;
@@ -47,8 +47,24 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
   // Without a marker the file would change nothing, and vorrel does not open it.
   if (markers.empty() && seen == nullptr) return true;
 
+  // Where a picture of so many bytes goes, told to seen with its places: here, on the flat text
+  // (its hex text at all its places costs the text's size anyway), or nowhere.
+  enum class Goes { kNowhere, kHere, kFlat };
+  PicturePlaces places;
+  const auto decide = [&](uint64_t bytes) {
+    places = FindPicturePlaces(Whole(*this), name, markers);
+    if (seen != nullptr) {
+      seen->bytes = bytes;
+      seen->places = places;
+    }
+    if (!Embeddable(bytes) || places.stretches.empty() ||
+        EmbeddedSize(length_, places, 2 * bytes) > toolkit::kMaxTextLength) {
+      return Goes::kNowhere;
+    }
+    return 2 * bytes * places.stretches.size() >= length_ ? Goes::kFlat : Goes::kHere;
+  };
   // From the last place to the first, so that the places before each stay where they were found.
-  const auto put_in = [this](const PicturePlaces& places, std::string_view digits) {
+  const auto put_in = [&](std::string_view digits) {
     std::vector<std::string_view> group;
     for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
       group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
@@ -57,59 +73,41 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
       group.push_back(kPictureGroupEnd);
       ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
     }
-  };
-  // Whether the picture of so many bytes goes in at places; false for the flat text.
-  const auto goes_in = [this](uint64_t bytes, const PicturePlaces& places) {
-    return Embeddable(bytes) && !places.stretches.empty() &&
-           EmbeddedSize(length_, places, 2 * bytes) <= toolkit::kMaxTextLength;
+    if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
   };
 
   // The file the last picture went in from, named again: its hex text is where it was.
   if (!last_picture_.digits.empty() && last_picture_.path == path) {
-    const uint64_t bytes = last_picture_.digits.size() / 2;
-    const PicturePlaces places = FindPicturePlaces(Whole(*this), name, markers);
     if (seen != nullptr) {
-      seen->bytes = bytes;
-      seen->places = places;
       seen->head = last_picture_.head;
       seen->read = true;
     }
-    if (!goes_in(bytes, places)) return true;
-    if (2 * bytes * places.stretches.size() >= length_) return false;  // the picture costs the text's size anyway
-    put_in(places, last_picture_.digits);
-    if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
+    const Goes goes = decide(last_picture_.digits.size() / 2);
+    if (goes == Goes::kFlat) return false;
+    if (goes == Goes::kHere) put_in(last_picture_.digits);
     return true;
   }
 
   // As EmbedPicture reads the file: the places are found once its size is known, and its bytes
   // are made hex text only when the picture goes in.
-  PicturePlaces places;
   char* hex = nullptr;  // room for the hex text, once the picture goes in
   uint64_t hex_size = 0;
   uint64_t hex_written = 0;
   bool embedding = false;
   bool for_flat_text = false;
-  PictureSeen head;  // the file's first bytes, kept with its hex text
+  std::string head;  // the file's first bytes, kept with its hex text
   const auto start = [&](uint64_t bytes) {
-    places = FindPicturePlaces(Whole(*this), name, markers);
-    if (seen != nullptr) {
-      seen->bytes = bytes;
-      seen->places = places;
-    }
-    if (goes_in(bytes, places)) {
-      if (2 * bytes * places.stretches.size() >= length_) {
-        for_flat_text = true;  // the picture costs the text's size anyway
-        return false;
-      }
+    const Goes goes = decide(bytes);
+    for_flat_text = goes == Goes::kFlat;
+    if (goes == Goes::kHere) {
       hex_size = 2 * bytes;
       hex = Room(static_cast<size_t>(hex_size));
       embedding = true;
     }
-    return embedding || seen != nullptr;
+    return embedding || (seen != nullptr && !for_flat_text);
   };
   const auto take = [&](std::string_view piece) {
     NoteHead(head, piece);
-    if (seen != nullptr) NoteHead(*seen, piece);
     if (!embedding) return;
     if (2 * uint64_t{piece.size()} > hex_size - hex_written) {
       embedding = false;  // more than the size it had: a file that changed as it was read
@@ -120,17 +118,17 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
   };
   const bool read = ReadExistingFileInPieces(PictureFile(path), start, take);
   if (for_flat_text) return false;
-  if (seen != nullptr) seen->read = read;
+  if (seen != nullptr) {
+    seen->head = head;
+    seen->read = read;
+  }
   if (!read || !embedding || hex_written != hex_size) {
     if (hex != nullptr) GiveBack(static_cast<size_t>(hex_size));
     return true;
   }
   const std::string_view digits(hex, static_cast<size_t>(hex_size));
-  last_picture_.path.assign(path);
-  last_picture_.digits = digits;
-  last_picture_.head = std::move(head.head);
-  put_in(places, digits);
-  if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
+  last_picture_ = {std::string(path), digits, std::move(head)};
+  put_in(digits);
   return true;
 }
 

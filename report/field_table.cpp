@@ -10,12 +10,6 @@
 #include "toolkit/fields.h"
 
 namespace report {
-namespace {
-
-// A marker's name: the bytes between its "#"s.
-std::string_view NameOf(std::string_view marker) { return marker.substr(1, marker.size() - 2); }
-
-}  // namespace
 
 // The text from a position on, as the layout search reads it: what a pass searches, in
 // positions 1-based from there.

@@ -66,7 +66,7 @@ void FieldText::Fill(std::string_view line, std::vector<MarkerFill>* fills) {
     // Noted as given up until the replacement is made, as the flat filling notes it.
     if (fills != nullptr) fills->push_back({marker, 0, false});
     int32_t count = 0;
-    if (!Replace(std::string_view(marker).substr(1, marker.size() - 2), value, count)) return;
+    if (!Replace(NameOf(marker), value, count)) return;
     if (fills != nullptr) fills->back() = {marker, count, true};
   }
 }

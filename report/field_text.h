@@ -147,6 +147,8 @@ class FieldText {
   // a search costs about the bytes up to what it finds.
   static constexpr uint64_t kFirstWindow = 256;
 
+  // A marker's name, the bytes between its "#"s: the stretch that the index finds it by.
+  static std::string_view NameOf(std::string_view marker) { return marker.substr(1, marker.size() - 2); }
   // Replaces "#name#" with value; false, having changed nothing, when the text would pass the bound.
   bool Replace(std::string_view name, std::string_view value, int32_t& count);
   void Splice(uint32_t at, std::string_view value);

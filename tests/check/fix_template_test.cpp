@@ -53,7 +53,7 @@ TEST(TextEdits, ApplyAndLeadBack) {
   const std::vector<TextEdit> edits = {{4, 4, "-"}, {1, 3, "X"}};
   EXPECT_EQ(ApplyEdits("abcdef", edits), "aXd-ef");
   const size_t before[] = {0, 1, 3, 4, 4, 5};  // for each offset of "aXd-ef"
-  for (size_t offset = 0; offset < 6; ++offset) EXPECT_EQ(OffsetBefore(edits, offset), before[offset]) << offset;
+  for (size_t offset = 0; offset < 6; ++offset) EXPECT_EQ(OffsetsBefore(edits).Of(offset), before[offset]) << offset;
   EXPECT_EQ(ApplyEdits("abc", {}), "abc");
   EXPECT_TRUE(Overlaps(edits, {2, 2, "y"}));  // inside a replacement
   EXPECT_TRUE(Overlaps(edits, {4, 4, "z"}));  // at another insertion

@@ -42,16 +42,17 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
     result.fixed = std::move(templ);
     return result;
   }
+  // A template with problems is checked with its lines counted: its problems are shown at their
+  // places.
+  if (lines == Lines::kNotCounted)
+    before = CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
   const bool quirks =
       MayHoldWriterQuirks(templ) && (!FindListTextWithMarkers(templ).empty() || !FindEncodedMarkers(templ).empty());
   const bool joins = quirks || !before.split_markers.empty();
   const bool tables = joins || AnyFaulty(before.tables);
   const bool wanted[std::size(kSteps)] = {quirks, joins, tables, tables || AnyFaulty(before.pictures)};
   if (std::none_of(std::begin(wanted), std::end(wanted), [](bool step) { return step; })) {
-    // The problems no step mends are shown with their places.
-    result.check = lines == Lines::kCounted
-                       ? std::move(before)
-                       : CheckTemplate(fixed_name, templ, std::nullopt, std::nullopt, Stage::kAfterFix);
+    result.check = std::move(before);
     result.fixed = std::move(templ);
     return result;
   }
@@ -88,11 +89,9 @@ FixResult FixTemplate(std::string_view template_name, std::string templ, std::st
     }
     if (!changed) break;
   }
-  // The problems left are shown with their places.
   const bool changed = text != original;
-  result.check = changed || lines == Lines::kNotCounted
-                     ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix)
-                     : std::move(before);
+  result.check =
+      changed ? CheckTemplate(fixed_name, text, std::nullopt, std::nullopt, Stage::kAfterFix) : std::move(before);
   result.fixed = std::move(text);
   return result;
 }

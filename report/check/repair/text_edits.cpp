@@ -87,6 +87,4 @@ size_t OffsetsBefore::Of(size_t offset) const {
   return span.end + (offset - span.after - span.replacement);
 }
 
-size_t OffsetBefore(const std::vector<TextEdit>& edits, size_t offset) { return OffsetsBefore(edits).Of(offset); }
-
 }  // namespace report::check

@@ -58,7 +58,4 @@ class OffsetsBefore {
   std::vector<Span> spans_;  // in the order the edits are made
 };
 
-// The same for one offset. Example: OffsetBefore(edits, 3) == OffsetsBefore(edits).Of(3).
-size_t OffsetBefore(const std::vector<TextEdit>& edits, size_t offset);
-
 }  // namespace report::check
