@@ -38,8 +38,8 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
   if (name.find('#') != std::string_view::npos || marker_name.size() > longest_) return false;
   // Every place of the marker, overlapping ones too, left to right: its indexed stretches.
   std::vector<int32_t> markers;
-  if (const auto found = bucket_of_.find(marker_name); found != bucket_of_.end()) {
-    for (uint32_t s = buckets_[found->second]; s != kNone; s = stretches_[s].bucket_next) {
+  if (const uint32_t bucket = names_.Find(marker_name); bucket != NameIndex::kNone) {
+    for (uint32_t s = buckets_[bucket]; s != kNone; s = stretches_[s].bucket_next) {
       markers.push_back(static_cast<int32_t>(order_.Begin(s)));  // the "#" before it, 1-based
     }
   }

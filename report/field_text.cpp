@@ -29,7 +29,27 @@ size_t LongestMarkerName(std::string_view data) {
   return longest;
 }
 
+namespace {
+
+// The stretches of text: one more than its runs of "#"s, but for a run at its very end.
+size_t StretchCount(std::string_view text) {
+  size_t stretches = 1;
+  for (size_t hash = text.find('#'); hash != std::string_view::npos;) {
+    ++stretches;
+    const size_t after = text.find_first_not_of('#', hash);
+    if (after == std::string_view::npos) break;
+    hash = text.find('#', after);
+  }
+  return stretches;
+}
+
+}  // namespace
+
 FieldText::FieldText(std::string_view text, size_t longest) : length_(text.size()), longest_(longest) {
+  // Room for exactly the template's stretches and pieces: what a line gives up, the next one reuses.
+  const size_t count = StretchCount(text);
+  stretches_.reserve(count);
+  pieces_.reserve(count);
   first_ = NewStretch();
   uint32_t last = first_;
   size_t at = 0;
@@ -39,16 +59,9 @@ FieldText::FieldText(std::string_view text, size_t longest) : length_(text.size(
     stretches_[last].hashes += static_cast<uint32_t>(at - hash);
   }
   Put(last, text.substr(at));
-  std::vector<uint32_t> in_order;
-  std::vector<uint32_t> bytes;
-  in_order.reserve(stretches_.size());
-  bytes.reserve(stretches_.size());
-  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) {
-    Index(s);
-    in_order.push_back(s);
-    bytes.push_back(stretches_[s].length + stretches_[s].hashes);
-  }
-  order_.Build(stretches_.size(), in_order, bytes);
+  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) Index(s);
+  // The stretches were numbered in the order of the text.
+  order_.Build(stretches_.size(), [this](uint32_t s) { return stretches_[s].length + stretches_[s].hashes; });
   ordered_ = true;
 }
 
@@ -73,9 +86,8 @@ void FieldText::Fill(std::string_view line, std::vector<MarkerFill>* fills) {
 
 bool FieldText::Replace(std::string_view name, std::string_view value, int32_t& count) {
   count = 0;
-  const auto found = bucket_of_.find(name);
-  if (found == bucket_of_.end()) return true;
-  const uint32_t bucket = found->second;
+  const uint32_t bucket = names_.Find(name);
+  if (bucket == NameIndex::kNone) return true;
   // The matches, chosen before anything changes: of each chain of stretches of this name that
   // share a "#", the first and then every other one.
   matches_.clear();
@@ -116,7 +128,7 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
   const uint32_t after = stretches_[end_in].next;
 
   // What stays after end: the rest of that stretch's bytes (its pieces from end_offset on) and
-  // its "#"s, or only the rest of its "#"s.
+  // its "#"s, or only the rest of its "#"s. Pieces the text no longer holds are freed for reuse.
   uint32_t tail_first = kNone;
   uint32_t tail_last = kNone;
   uint32_t tail_length = 0;
@@ -127,16 +139,23 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
       const auto [piece, offset] = PieceAt(end_in, end_offset);
       tail_first = piece;
       tail_last = ending.last_piece;
-      if (offset > 0) {
+      if (offset > 0 && end_in != first) {
+        // The piece's bytes before end go: it keeps only the tail's.
+        pieces_[piece].data += offset;
+        pieces_[piece].size -= offset;
+      } else if (offset > 0) {
+        // The stretch keeps the piece's bytes before begin too: the tail gets a piece of its own.
         const Piece cut = pieces_[piece];
-        pieces_.push_back({cut.data + offset, cut.size - offset, cut.next, kNone});
-        tail_first = static_cast<uint32_t>(pieces_.size() - 1);
+        tail_first = NewPiece({cut.data + offset, cut.size - offset, cut.next, kNone});
         if (cut.next != kNone) pieces_[cut.next].prev = tail_first;
         if (tail_last == piece) tail_last = tail_first;
       }
+      if (end_in != first && tail_first != ending.first_piece) FreePieces(ending.first_piece, pieces_[tail_first].prev);
+      if (end_in != first) pieces_[tail_first].prev = kNone;
       tail_length = ending.length - end_offset;
       tail_hashes = ending.hashes;
     } else {
+      if (end_in != first && ending.first_piece != kNone) FreePieces(ending.first_piece, ending.last_piece);
       tail_hashes = ending.length + ending.hashes - end_offset;
     }
   }
@@ -151,6 +170,9 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
       kept_hashes = begin_offset - starting.length;
     } else {
       const auto [piece, offset] = PieceAt(first, begin_offset);
+      // Where first holds the tail too, its pieces stay until this object goes.
+      const uint32_t gone = offset > 0 ? pieces_[piece].next : piece;
+      if (end_in != first && gone != kNone) FreePieces(gone, starting.last_piece);
       if (offset > 0) {
         pieces_[piece].size = offset;
         starting.last_piece = piece;
@@ -167,7 +189,10 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
       const uint32_t next = stretches_[s].next;
       Unindex(s);
       order_.Remove(s);
-      free_.push_back(s);
+      if (s != end_in && stretches_[s].first_piece != kNone) {
+        FreePieces(stretches_[s].first_piece, stretches_[s].last_piece);
+      }
+      FreeStretch(s);
       if (s == end_in) break;
       s = next;
     }
@@ -231,7 +256,7 @@ void FieldText::Join(uint32_t into, uint32_t gone_stretch) {
   joined.next = gone.next;
   if (gone.next != kNone) stretches_[gone.next].prev = into;
   order_.Remove(gone_stretch);
-  free_.push_back(gone_stretch);
+  FreeStretch(gone_stretch);
 }
 
 // Puts bytes into the text after stretch after: on its end when no "#" follows it yet, else as a
@@ -256,9 +281,9 @@ uint32_t FieldText::Follow(uint32_t after) {
 }
 
 uint32_t FieldText::NewStretch() {
-  if (!free_.empty()) {
-    const uint32_t reused = free_.back();
-    free_.pop_back();
+  if (free_stretch_ != kNone) {
+    const uint32_t reused = free_stretch_;
+    free_stretch_ = stretches_[reused].next;
     stretches_[reused] = Stretch();
     return reused;
   }
@@ -266,9 +291,30 @@ uint32_t FieldText::NewStretch() {
   return static_cast<uint32_t>(stretches_.size() - 1);
 }
 
+void FieldText::FreeStretch(uint32_t stretch) {
+  stretches_[stretch].next = free_stretch_;
+  free_stretch_ = stretch;
+}
+
+uint32_t FieldText::NewPiece(const Piece& piece) {
+  if (free_piece_ != kNone) {
+    const uint32_t reused = free_piece_;
+    free_piece_ = pieces_[reused].next;
+    pieces_[reused] = piece;
+    return reused;
+  }
+  pieces_.push_back(piece);
+  return static_cast<uint32_t>(pieces_.size() - 1);
+}
+
+// The pieces chained from first on up to last, which no stretch holds any more.
+void FieldText::FreePieces(uint32_t first, uint32_t last) {
+  pieces_[last].next = free_piece_;
+  free_piece_ = first;
+}
+
 void FieldText::AddPiece(uint32_t stretch, const char* data, size_t size) {
-  pieces_.push_back({data, static_cast<uint32_t>(size), kNone, stretches_[stretch].last_piece});
-  const auto piece = static_cast<uint32_t>(pieces_.size() - 1);
+  const uint32_t piece = NewPiece({data, static_cast<uint32_t>(size), kNone, stretches_[stretch].last_piece});
   Stretch& s = stretches_[stretch];
   if (s.first_piece == kNone) {
     s.first_piece = piece;
@@ -302,9 +348,9 @@ std::pair<uint32_t, uint32_t> FieldText::PieceAt(uint32_t stretch, uint32_t offs
 
 uint64_t FieldText::FirstMarker(std::string_view name, uint64_t from) const {
   uint64_t first = kNoPosition;
-  const auto found = bucket_of_.find(name);
-  if (found == bucket_of_.end()) return first;
-  for (uint32_t s = buckets_[found->second]; s != kNone; s = stretches_[s].bucket_next) {
+  const uint32_t bucket = names_.Find(name);
+  if (bucket == NameIndex::kNone) return first;
+  for (uint32_t s = buckets_[bucket]; s != kNone; s = stretches_[s].bucket_next) {
     const uint64_t at = order_.Begin(s) - 1;  // the "#" before the stretch
     if (at >= from && at < first) first = at;
   }
@@ -396,14 +442,10 @@ void FieldText::Index(uint32_t stretch) {
   if (s.prev == kNone || s.hashes == 0 || s.length == 0 || s.length > longest_) return;
   name_.clear();
   for (uint32_t p = s.first_piece; p != kNone; p = pieces_[p].next) name_.append(pieces_[p].data, pieces_[p].size);
-  auto found = bucket_of_.find(std::string_view(name_));
-  if (found == bucket_of_.end()) {
-    buckets_.push_back(kNone);
-    found = bucket_of_.emplace(name_, static_cast<uint32_t>(buckets_.size() - 1)).first;
-    name_bytes_ += name_.size();
-  }
+  const uint32_t bucket = names_.Add(name_);
+  if (bucket >= buckets_.size()) buckets_.resize(bucket + 1, kNone);
   Stretch& t = stretches_[stretch];
-  t.bucket = found->second;
+  t.bucket = bucket;
   t.bucket_prev = kNone;
   t.bucket_next = buckets_[t.bucket];
   if (t.bucket_next != kNone) stretches_[t.bucket_next].bucket_prev = stretch;
@@ -435,22 +477,12 @@ std::string FieldText::Text() const {
 }
 
 size_t FieldText::LeastFootprint(std::string_view text) {
-  size_t stretches = 1;
-  for (size_t hash = text.find('#'); hash != std::string_view::npos;) {
-    ++stretches;
-    const size_t after = text.find_first_not_of('#', hash);
-    if (after == std::string_view::npos) break;
-    hash = text.find('#', after);
-  }
-  return stretches * (sizeof(Stretch) + sizeof(Piece) + StretchOrder::kNodeSize);
+  return StretchCount(text) * (sizeof(Stretch) + sizeof(Piece) + StretchOrder::kNodeSize);
 }
 
 size_t FieldText::Footprint() const {
-  // A name in the map costs its node and bytes besides; the table's slots are a pointer each.
-  constexpr size_t kMapNode = 64;
   return pieces_.capacity() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) + order_.Footprint() +
-         (free_.capacity() + buckets_.capacity() + matches_.capacity()) * sizeof(uint32_t) +
-         bucket_of_.size() * kMapNode + bucket_of_.bucket_count() * sizeof(void*) + name_bytes_;
+         (buckets_.capacity() + matches_.capacity()) * sizeof(uint32_t) + names_.Footprint();
 }
 
 }  // namespace report

@@ -7,7 +7,10 @@
 // removes its two "#"s and puts the value's stretches in, joining the stretches on either side
 // where no "#" is left between them: only the stretches around each replaced marker change, and
 // only they are indexed again. So a field line costs its own markers, not the text's length, and
-// the text is written once, at the end, from the pieces of the template and the values.
+// the text is written once, at the end, from the pieces of the template and the values. The
+// stretches and pieces a replacement gives up are reused by the next ones, and the names are
+// numbered in one compact table (NameIndex): lines that take markers out and put as many in, or
+// tables whose rows take their regions' place, leave the index the size the template made it.
 //
 // Why this gives the same bytes as replacing in the flat text (FillFieldInPlace), step by step:
 // - The occurrences of "#NAME#" in the text are exactly the indexed stretches NAME that have a "#"
@@ -47,13 +50,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "report/embed_picture.h"
 #include "report/expand_table.h"
 #include "report/fill_field.h"
+#include "report/name_index.h"
 #include "report/stretch_order.h"
 
 namespace report {
@@ -135,11 +138,6 @@ class FieldText {
     uint32_t bucket_prev = kNone;
     uint32_t bucket_next = kNone;
   };
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-
   class Rest;
   class Whole;
   static constexpr uint64_t kNoPosition = UINT64_MAX;
@@ -157,6 +155,9 @@ class FieldText {
   uint32_t Follow(uint32_t after);
   void Join(uint32_t into, uint32_t gone);
   uint32_t NewStretch();
+  void FreeStretch(uint32_t stretch);
+  uint32_t NewPiece(const Piece& piece);
+  void FreePieces(uint32_t first, uint32_t last);
   void AddPiece(uint32_t stretch, const char* data, size_t size);
   std::pair<uint32_t, uint32_t> PieceAt(uint32_t stretch, uint32_t offset) const;
   void Index(uint32_t stretch);
@@ -176,12 +177,14 @@ class FieldText {
   uint64_t FindByte(char c, uint64_t begin, uint64_t end) const;
   uint64_t FindLastByte(char c, uint64_t begin, uint64_t end) const;
 
+  // Stretches and pieces given up are chained through next, for reuse: a table's rows take the
+  // room its region gave up.
   std::vector<Piece> pieces_;
+  uint32_t free_piece_ = kNone;
   std::vector<Stretch> stretches_;
-  std::vector<uint32_t> free_;     // stretches given up, for reuse
+  uint32_t free_stretch_ = kNone;
+  NameIndex names_;                // the names of the indexed stretches, numbered
   std::vector<uint32_t> buckets_;  // the first indexed stretch of each name, or kNone
-  std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>> bucket_of_;
-  size_t name_bytes_ = 0;  // the bytes of the names in bucket_of_
   StretchOrder order_;
   bool ordered_ = false;  // order_ holds every stretch (from the end of construction on)
   // The bytes of the filled rows of tables and of the pictures' hex texts, in blocks that never

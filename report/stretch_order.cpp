@@ -58,13 +58,12 @@ void StretchOrder::RotateUp(uint32_t s) {
 
 // The right spine of the tree built so far is kept on a stack: each stretch takes as its left
 // subtree the spine's part of lower priority, and becomes the right child of what is left.
-void StretchOrder::Build(size_t count, const std::vector<uint32_t>& in_order, const std::vector<uint32_t>& bytes) {
+void StretchOrder::Build(size_t count, const std::function<uint32_t(uint32_t)>& bytes_of) {
   nodes_.assign(count, Node());
   root_ = kNone;
   std::vector<uint32_t> spine;
-  for (size_t i = 0; i < in_order.size(); ++i) {
-    const uint32_t s = in_order[i];
-    nodes_[s].bytes = bytes[i];
+  for (uint32_t s = 0; s < count; ++s) {
+    nodes_[s].bytes = bytes_of(s);
     uint32_t below = kNone;
     while (!spine.empty() && Priority(spine.back()) < Priority(s)) {
       below = spine.back();

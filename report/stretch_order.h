@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,10 +17,10 @@ class StretchOrder {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  // Builds, in one pass, the tree of the stretches numbered in_order (numbers below count) in
-  // their order in the text, bytes[i] the byte count of in_order[i]. Lets std::bad_alloc through.
-  // Example: Build(2, {1, 0}, {3, 2}); Begin(0) == 3.
-  void Build(size_t count, const std::vector<uint32_t>& in_order, const std::vector<uint32_t>& bytes);
+  // Builds, in one pass, the tree of count stretches numbered in their order in the text,
+  // bytes_of(s) the byte count of stretch s. Lets std::bad_alloc through.
+  // Example: Build(2, [](uint32_t s) { return s == 0 ? 3 : 2; }); Begin(1) == 3.
+  void Build(size_t count, const std::function<uint32_t(uint32_t)>& bytes_of);
 
   // Stretch s, not in the tree yet, follows stretch after in the text; it holds bytes bytes.
   // Lets std::bad_alloc through (the first time a number is met).

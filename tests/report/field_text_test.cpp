@@ -210,6 +210,36 @@ TEST(FieldText, TablesAsTheFlatTextIsExpandedLineByLine) {
   for (const LineCase& c : cases) ExpectAsLineByLine(c);
 }
 
+// What a line gives up, the next one reuses: lines that each replace a thousand markers with
+// new ones, and tables whose regions give way to their rows, leave the index no larger than the
+// template made it.
+TEST(FieldText, LinesReuseTheRoomTheyGiveUp) {
+  std::string markers;
+  for (int i = 0; i < 1000; ++i) markers += "#A# ";
+  report::FieldText fields(markers, 1);
+  fields.Fill("A:#A#");
+  const size_t built = fields.Footprint();  // with room for one line's matches
+  for (int i = 0; i < 20; ++i) fields.Fill("A:#A#");
+  EXPECT_EQ(fields.Text(), markers);
+  EXPECT_LE(fields.Footprint(), built);
+
+  const std::string cells = "{\\rtlch\\f0 #ITEM#\\cell}";
+  std::string tables;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 500; ++i) {
+    tables += Table("t" + std::to_string(i), cells) + "\\par ";
+    lines.push_back("ITEM:" + std::to_string(i));
+  }
+  report::FieldText text(tables, report::LongestMarkerName("TABLE:t499:1"));
+  const size_t template_built = text.Footprint();
+  for (int i = 0; i < 500; ++i) {
+    const std::string_view row = lines[i];
+    ASSERT_TRUE(text.Table("t" + std::to_string(i), {&row, 1}));
+  }
+  EXPECT_EQ(text.Text().find('#'), std::string::npos) << text.Text().substr(0, 200);
+  EXPECT_LE(text.Footprint(), template_built);
+}
+
 // Picture lines through the index: the same bytes as each line on the flat text, and the same
 // places and fills for an observer, among field and table lines.
 TEST(FieldText, PicturesAsTheFlatTextIsEmbeddedLineByLine) {

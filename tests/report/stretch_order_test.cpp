@@ -35,7 +35,7 @@ TEST(StretchOrder, KeepsPositionsThroughInsertionsRemovalsAndNewSizes) {
     plain.bytes.push_back(s % 4);  // empty stretches too
   }
   report::StretchOrder tree;
-  tree.Build(plain.bytes.size(), plain.order, plain.bytes);
+  tree.Build(plain.bytes.size(), [&plain](uint32_t s) { return plain.bytes[s]; });
   ExpectSame(tree, plain);
   // A fixed stream of changes: many stretches after one place, removals, new sizes, reused numbers.
   uint32_t seed = 7;

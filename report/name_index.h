@@ -1,0 +1,41 @@
+// Short names numbered in the order they come: one table of slots and the names' bytes side by side.
+//
+// The walk's index meets tens of thousands of names ("TABLEt0", "V", ...); a node-based map
+// costs some 64 bytes a name, this about 20 and the names' bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+class NameIndex {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  // The number of name, kNone when it was never added.
+  // Example: after Add("b") == 0 and Add("a") == 1, Find("a") == 1 and Find("c") == kNone.
+  uint32_t Find(std::string_view name) const;
+  // The number of name, the next one (Size()) when it is new. Lets std::bad_alloc through,
+  // having changed nothing.
+  uint32_t Add(std::string_view name);
+
+  size_t Size() const { return starts_.size(); }
+  // About how many bytes this holds.
+  size_t Footprint() const;
+
+ private:
+  // The slot where name stands, or the empty one where it would go.
+  size_t SlotOf(std::string_view name) const;
+  std::string_view NameAt(uint32_t number) const;
+  void Grow();
+
+  std::vector<uint32_t> slots_;   // a name's number, or kNone; the size a power of two
+  std::vector<uint32_t> starts_;  // where each name's bytes begin in bytes_
+  std::string bytes_;             // the names one after another
+};
+
+}  // namespace report
