@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <span>
 #include <vector>
 
 namespace toolkit {
@@ -346,6 +347,30 @@ std::string ReplaceAll(std::string_view text, std::string_view pattern, std::str
 
 std::string RemoveAll(std::string_view text, std::string_view pattern) { return ReplaceAll(text, pattern, {}); }
 
+namespace {
+
+// A new buffer for a text of size bytes, with room for it to grow as much again in place, so that
+// a text that grows line after line is not copied every time (and a 32-bit address space need not
+// hold two large copies for the next growth). Past an eighth of the cap the room asked for first
+// is the cap, then four times the text: a text that doubles line after line is then copied once
+// more at most, whatever size it began at, rather than holding a large copy beside one twice as
+// large at its last doubling. Without that much memory, less room, down to what it needs.
+void ReserveToGrow(std::string& buffer, std::size_t size) {
+  const std::size_t rooms[] = {kMaxTextLength, 4 * size, 2 * size};
+  for (const std::size_t room : std::span(rooms).subspan(size > kMaxTextLength / 8 ? 0 : 2)) {
+    if (room > kMaxTextLength) continue;
+    try {
+      buffer.reserve(room);
+      return;
+    } catch (const std::bad_alloc&) {
+      // less room, then
+    }
+  }
+  buffer.reserve(size);
+}
+
+}  // namespace
+
 int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::string_view replacement) {
   if (pattern.empty() || pattern.size() > text.size()) return 0;
   const std::size_t first = Occurrences(text, pattern).Next(0);
@@ -387,16 +412,8 @@ int32_t ReplaceAllInPlace(std::string& text, std::string_view pattern, std::stri
   const std::size_t count = CountMatches(text, pattern, first, MostGrowingMatches(old_size, r - p), &few);
   const std::size_t new_size = ReplacedLength(old_size, count, p, r);
   if (new_size > text.capacity()) {
-    // A new buffer, with room for the text to grow as much again in place, so that a text
-    // that grows line after line is not copied every time (and a 32-bit address space need
-    // not hold two large copies for the next growth); without that much memory, just the
-    // room it needs.
     std::string grown;
-    try {
-      grown.reserve(new_size > kMaxTextLength / 2 ? kMaxTextLength : 2 * new_size);
-    } catch (const std::bad_alloc&) {
-      grown.reserve(new_size);
-    }
+    ReserveToGrow(grown, new_size);
     grown.resize(new_size);
     WriteReplaced(grown.data(), text, pattern, replacement, first);
     text.swap(grown);
