@@ -175,6 +175,7 @@ void FieldLines::Flush() {
 void FieldLines::WriteBack() {
   if (!text_) return;
   try {
+    text_->DropIndex();
     std::string text = text_->Text();
     text_.reset();
     templ_ = std::move(text);

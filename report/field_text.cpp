@@ -464,6 +464,13 @@ void FieldText::Unindex(uint32_t stretch) {
   s.bucket = kNone;
 }
 
+void FieldText::DropIndex() {
+  order_ = StretchOrder();
+  names_ = NameIndex();
+  buckets_ = std::vector<uint32_t>();
+  matches_ = std::vector<uint32_t>();
+}
+
 std::string FieldText::Text() const {
   std::string text;
   text.reserve(static_cast<size_t>(length_));

@@ -106,6 +106,9 @@ class FieldText {
 
   // The bytes of the text, written once from its pieces. Lets std::bad_alloc through.
   std::string Text() const;
+  // Gives back the memory of what only the lines need (the order of the stretches, the names):
+  // after it, only Text and Length may be asked, so that writing the text needs less memory.
+  void DropIndex();
 
   size_t Length() const { return static_cast<size_t>(length_); }
   // About how many bytes the index holds besides the texts it points into.
