@@ -1,9 +1,11 @@
 // Unit tests of the check's compact model: markers as runs over one table of texts, split markers
-// as shared layouts, split markers found in stretches of the visible text, and the problem count.
+// as shared layouts, split markers found in stretches of the visible text, the pictures' places in
+// one list, and the problem count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "report/check/reading/places.h"
 #include "report/check/reading/visible_text.h"
 #include "report/check/result/marker_list.h"
+#include "report/check/result/picture_list.h"
 #include "report/check/result/split_markers.h"
 
 namespace report::check {
@@ -129,6 +132,46 @@ TEST(SeenSplitMarkers, FoundInStretchesAsInTheWholeText) {
       }
     }
   }
+}
+
+// The pictures' places kept in one list: each picture gets its own, in order, with a picture of
+// none before the others and the one faulty place in the middle of three keeping its problem.
+TEST(PictureList, GivesEachPictureItsOwnPlaces) {
+  const std::string rtf =
+      "#PICTUREd#{\\rtf1 {\\f0 #PICTUREa#}\\par {\\f0 x#PICTUREa#y}\\par {\\f0 #PICTUREa#}\\par {\\f0 #PICTUREb#}}";
+  const CheckResult result = CheckTemplate("t.rtf", rtf, std::nullopt, std::nullopt);
+  const PictureList& pictures = result.pictures;
+  ASSERT_EQ(pictures.size(), 3u);
+  struct Expected {
+    std::string name;
+    std::vector<int64_t> markers;
+    std::vector<std::string> removed;  // before and after, place by place
+    std::vector<size_t> problems;      // place by place
+    size_t remarks;
+  };
+  const Expected expected[] = {{"d", {}, {}, {}, 1},
+                               {"a", {22, 44, 66}, {"\\f0 ", "}", "\\f0 x", "y}", "\\f0 ", "}"}, {0, 1, 0}, 0},
+                               {"b", {87}, {"\\f0 ", "}"}, {0}, 0}};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const PictureCheck picture = pictures[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(picture.name, want.name);
+    EXPECT_EQ(picture.remarks.size(), want.remarks) << want.name;
+    std::vector<int64_t> markers;
+    std::vector<std::string> removed;
+    std::vector<size_t> problems;
+    for (const PicturePlace& place : pictures.PlacesOf(picture)) {
+      markers.push_back(place.marker.offset);
+      removed.emplace_back(place.removed_before);
+      removed.emplace_back(place.removed_after);
+      problems.push_back(place.problems.size());
+      EXPECT_EQ(rtf.substr(static_cast<size_t>(place.from.offset), place.removed_before.size()), place.removed_before);
+    }
+    EXPECT_EQ(markers, want.markers) << want.name;
+    EXPECT_EQ(removed, want.removed) << want.name;
+    EXPECT_EQ(problems, want.problems) << want.name;
+  }
+  EXPECT_EQ(ProblemCount(result), 2);
 }
 
 // Problems are counted without being listed: the count is the list's length, whatever kinds

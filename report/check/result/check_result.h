@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/check/result/marker_list.h"
+#include "report/check/result/picture_list.h"
 #include "report/check/result/place.h"
+#include "report/check/result/remark.h"
 #include "report/check/result/split_markers.h"
 #include "report/rules/data_lines.h"
 #include "report/rules/markers.h"
@@ -18,57 +21,57 @@
 
 namespace report::check {
 
-// One remark in plain words. A problem is something to fix; anything else is a note.
-struct Remark {
-  bool problem = false;
-  std::string text;
-  bool operator==(const Remark&) const = default;
-};
-
 // How the table layout search went for one table name. A found table's remarks are worded from
-// what is kept here as the output is written (RemarksOf): thousands of tables keep no sentences.
+// what is kept here as the output is written (RemarksOf): thousands of tables keep no sentences,
+// and each keeps its texts in one string. The places, the row template and the groups per row
+// are a found table's only (step kFound).
 struct TableCheck {
   std::string name;
   TableLayoutStep step = TableLayoutStep::kFound;  // kFound, or the step that failed
-  std::optional<Place> region_from, region_to, row_start;
-  std::optional<std::string> row_template;
-  std::optional<int64_t> open_groups_per_row;
-  std::string row_start_text;  // the template's first bytes from row_start, as the remark quotes them
   // What the row template lacks or holds: no "\row" (then nothing else is said of it), no row
-  // definition before it, how many table rows make one copy, and the visible text after the last.
+  // definition before it, how many table rows make one copy.
   bool no_row_end = false;
   bool no_row_definition = false;
-  int64_t rows_per_copy = 1;
-  std::string text_after_row;
-  // Remarks kept as sentences: why a table was not expanded, or for a found table the groups
-  // its cut passes over (said before the row template's remarks) ...
-  std::vector<Remark> remarks;
-  // ... and what the cut drops (said after them).
-  std::vector<Remark> lost;
   // False when no row of the text itself stands between the markers (no table at all, or one
   // nested in another's cell): then the remark gives that reason, not the writer's markup.
   bool rows_of_the_text = true;
-};
+  int32_t rows_per_copy = 1;
+  int64_t open_groups_per_row = 0;
+  Place region_from, region_to, row_start;
+  // Remarks kept as sentences: why a table was not expanded, or for a found table the groups
+  // its cut passes over (the first passed_over ones, said before the row template's remarks),
+  // then what the cut drops (said after them).
+  std::vector<Remark> remarks;
+  int32_t passed_over = 0;
 
-// One stretch that a picture would replace.
-struct PicturePlace {
-  Place marker, from, to;
-  std::string removed_before, removed_after;  // what goes with the marker on either side
-  std::vector<Remark> problems;               // what is wrong with the stretch (PictureCutProblems)
-};
+  bool found() const { return step == TableLayoutStep::kFound; }
+  // The row template, the template's first bytes from row_start as the remark quotes them, and
+  // the visible text after the row template's last "\row"; empty when not found.
+  std::string_view row_template() const { return Text(0, row_template_size_); }
+  std::string_view row_start_text() const { return Text(row_template_size_, row_start_text_size_); }
+  std::string_view text_after_row() const {
+    return Text(row_template_size_ + row_start_text_size_, texts_.size() - row_template_size_ - row_start_text_size_);
+  }
+  // Keeps the three texts above. Example: SetTexts("{\rtlch...\row", "\ltrrow {#V#}", "").
+  void SetTexts(std::string_view row_template, std::string_view row_start_text, std::string_view text_after_row) {
+    texts_.reserve(row_template.size() + row_start_text.size() + text_after_row.size());
+    texts_.assign(row_template).append(row_start_text).append(text_after_row);
+    row_template_size_ = static_cast<uint32_t>(row_template.size());
+    row_start_text_size_ = static_cast<uint32_t>(row_start_text.size());
+  }
 
-// The remarks on a picture's places are worded from them as the output is written (RemarksOf).
-struct PictureCheck {
-  std::string name;
-  std::vector<PicturePlace> places;
-  std::vector<Remark> remarks;  // the markers no stretch took, after the places' remarks
+ private:
+  std::string_view Text(size_t at, size_t size) const { return std::string_view(texts_).substr(at, size); }
+  std::string texts_;  // the three, one after another
+  uint32_t row_template_size_ = 0;
+  uint32_t row_start_text_size_ = 0;
 };
 
 // A table's or a picture's remarks in full, in the order a reader meets them. Example: a table
 // found with a one-byte row template has "expanded: the text from ..." and "row template (1 byte):
 // ..." first.
 std::vector<Remark> RemarksOf(const TableCheck& table);
-std::vector<Remark> RemarksOf(const PictureCheck& picture);
+std::vector<Remark> RemarksOf(const PictureList& pictures, const PictureCheck& picture);
 
 struct TableRun {
   std::string name;
@@ -142,7 +145,7 @@ struct CheckResult {
   MarkerList markers;
   SplitMarkerList split_markers;
   std::vector<TableCheck> tables;
-  std::vector<PictureCheck> pictures;
+  PictureList pictures;
   std::optional<RunCheck> run;
 };
 
