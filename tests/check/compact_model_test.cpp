@@ -1,6 +1,6 @@
 // Unit tests of the check's compact model: markers as runs over one table of texts, split markers
-// as shared layouts, split markers found in stretches of the visible text, the pictures' places in
-// one list, and the problem count.
+// as shared layouts, split markers found in stretches of the visible text, the tables and the
+// pictures' places in flat lists, and the problem count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "report/check/result/marker_list.h"
 #include "report/check/result/picture_list.h"
 #include "report/check/result/split_markers.h"
+#include "report/check/result/table_list.h"
 
 namespace report::check {
 namespace {
@@ -172,6 +173,40 @@ TEST(PictureList, GivesEachPictureItsOwnPlaces) {
     EXPECT_EQ(problems, want.problems) << want.name;
   }
   EXPECT_EQ(ProblemCount(result), 2);
+}
+
+// The tables kept in one list: each gets back its own texts and remarks, with a table not
+// found (its remark kept as a sentence) between two found ones (their texts kept as bytes).
+TEST(TableList, GivesEachTableItsOwnTextsAndRemarks) {
+  const std::string group = "{\\rtlch\\fcs1 \\af0 ";
+  const std::string rtf = "{\\rtf1\\ansi " + group + "#TABLEa#}\\trowd\\cellx900 \\ltrrow {#V#}\\cell\\row" + group +
+                          "#aTABLE#}\\par " + group + "#TABLEb#}\\par " + group +
+                          "#TABLEc#}\\trowd\\cellx900 \\ltrrow {#W#}\\cell\\row\\par x" + group + "#cTABLE#}}";
+  const CheckResult result = CheckTemplate("t.rtf", rtf, std::nullopt, std::nullopt);
+  const TableList& tables = result.tables;
+  ASSERT_EQ(tables.size(), 3u);
+  struct Expected {
+    std::string name;
+    bool found;
+    std::string row_template, row_start_text, text_after_row;
+    size_t remarks;
+  };
+  const Expected expected[] = {
+      {"a", true, "{\\rtlch\\fcs1 \\ltrrow {#V#}\\cell\\row", "\\ltrrow {#V#}\\cell\\row{\\", "", 0},
+      {"b", false, "", "", "", 1},
+      {"c", true, "{\\rtlch\\fcs1 \\ltrrow {#W#}\\cell\\row\\par x", "\\ltrrow {#W#}\\cell\\row\\p", "\nx", 0}};
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableCheck table = tables[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(table.name, want.name);
+    EXPECT_EQ(table.found(), want.found) << want.name;
+    EXPECT_EQ(table.row_template, want.row_template) << want.name;
+    EXPECT_EQ(table.row_start_text, want.row_start_text) << want.name;
+    EXPECT_EQ(table.text_after_row, want.text_after_row) << want.name;
+    EXPECT_EQ(table.remarks.size(), want.remarks) << want.name;
+  }
+  EXPECT_EQ(tables[1].remarks[0].text.rfind("not expanded: no end marker #bTABLE#", 0), 0u);
+  EXPECT_EQ(ProblemCount(result), 4);
 }
 
 // Problems are counted without being listed: the count is the list's length, whatever kinds

@@ -22,8 +22,10 @@ bool LayoutFailed(const TableCheck& table) {
 
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
-std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
-  if (std::none_of(tables.begin(), tables.end(), LayoutFailed)) return "";
+std::string LacksTableLayout(std::string_view templ, const TableList& tables) {
+  bool failed = false;
+  for (size_t i = 0; i < tables.size() && !failed; ++i) failed = LayoutFailed(tables[i]);
+  if (!failed) return "";
   const bool groups = templ.find(kMarkerGroupOpen) != std::string_view::npos;
   const bool rows = templ.find(kRowStart) != std::string_view::npos;
   if (groups && rows) return "";
@@ -42,8 +44,8 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
   std::vector<std::string> failed;
   // A table that is no row of the text keeps its own reason.
   const auto writers_layout = [](const TableCheck& table) { return LayoutFailed(table) && table.rows_of_the_text; };
-  for (const TableCheck& table : result.tables) {
-    if (writers_layout(table)) failed.push_back(Shown(table.name));
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    if (writers_layout(result.tables[i])) failed.push_back(Shown(result.tables[i].name));
   }
   if (failed.empty() || templ.find(kMarkerGroupOpen) != std::string_view::npos) return false;
   result.remarks.push_back(
@@ -52,11 +54,12 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
        "and vorrel-check --fix TEMPLATE FIXED rewrites " +
            std::string(failed.size() == 1 ? "table " : "the tables ") + ListOf(failed) +
            " so that vorrel repeats their rows"});
-  for (TableCheck& table : result.tables) {
-    if (!writers_layout(table)) continue;
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    if (!writers_layout(result.tables[i])) continue;
+    const std::span<Remark> remarks = result.tables.Remarks(i);
     const auto first_problem =
-        std::find_if(table.remarks.begin(), table.remarks.end(), [](const Remark& remark) { return remark.problem; });
-    if (first_problem != table.remarks.end()) {
+        std::find_if(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
+    if (first_problem != remarks.end()) {
       *first_problem = {false, "not expanded as it stands: vorrel-check --fix rewrites it (see above)"};
     }
   }

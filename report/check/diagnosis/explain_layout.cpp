@@ -119,9 +119,11 @@ std::string ReadRowTemplate(std::string_view row_template, TableCheck& check) {
   return VisibleText(row_template.substr(words.last_row_end)).text();
 }
 
-// What a found layout cuts and repeats, and the surprises it holds.
+// What a found layout cuts and repeats, and the surprises it holds; the check's remarks and
+// text after the row are kept in the two given, which must last as long as it.
 void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                   const MarkerList& markers, TableCheck& check) {
+                   const MarkerList& markers, TableCheck& check, std::vector<Remark>& remarks,
+                   std::string& text_after_row) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
   check.region_from = places.At(layout.region_start - 1);
@@ -132,29 +134,30 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
   // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
   const int32_t start_group = NearestMarkerGroupBefore(text, layout.start_marker);
   if (start_group != layout.region_start) {
-    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
-                                       Counted(RoomBefore(start_group, layout.start_marker), "character") +
-                                       " before its \"#\" and is passed over: the cut begins at the earlier one at " +
-                                       at(layout.region_start) + ", so the " +
-                                       Counted(layout.head_end - layout.region_start, "byte") +
-                                       " from there are taken from their place and repeated at the head of every row"});
+    remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
+                                 Counted(RoomBefore(start_group, layout.start_marker), "character") +
+                                 " before its \"#\" and is passed over: the cut begins at the earlier one at " +
+                                 at(layout.region_start) + ", so the " +
+                                 Counted(layout.head_end - layout.region_start, "byte") +
+                                 " from there are taken from their place and repeated at the head of every row"});
   }
   // The row template is the head, then the body up to the end marker's group.
   const int32_t body = toolkit::Length(layout.row_template) - layout.head_length;
   const int32_t end_group = NearestMarkerGroupBefore(text, layout.end_marker);
   const int32_t cut = layout.row_start + body;
   if (body >= 0 && end_group > cut) {
-    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
-                                       Counted(RoomBefore(end_group, layout.end_marker), "character") +
-                                       " before its \"#\" and is passed over: the row ends at the earlier one at " +
-                                       at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
-                                       " from there to the end marker are dropped"});
+    remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
+                                 Counted(RoomBefore(end_group, layout.end_marker), "character") +
+                                 " before its \"#\" and is passed over: the row ends at the earlier one at " + at(cut) +
+                                 ", and the " + Counted(layout.end_marker - cut, "byte") +
+                                 " from there to the end marker are dropped"});
   }
 
-  check.passed_over = static_cast<int32_t>(check.remarks.size());
-  const std::string text_after_row = ReadRowTemplate(layout.row_template, check);
-  check.SetTexts(layout.row_template, text.substr(static_cast<size_t>(layout.row_start - 1), kRowStartShown),
-                 text_after_row);
+  check.passed_over = static_cast<int32_t>(remarks.size());
+  text_after_row = ReadRowTemplate(layout.row_template, check);
+  check.row_template = layout.row_template;
+  check.row_start_text = text.substr(static_cast<size_t>(layout.row_start - 1), kRowStartShown);
+  check.text_after_row = text_after_row;
 
   // What the expansion drops around the repeated text should hold nothing but the table's markers.
   const std::string last_row_hint =
@@ -162,20 +165,20 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
       "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
   const std::string front_lost = MarkersWithin(markers, layout.head_end, layout.row_start - 1, name);
   if (!front_lost.empty()) {
-    check.remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " +
-                                       front_lost + ": it is lost" + last_row_hint});
+    remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " + front_lost +
+                                 ": it is lost" + last_row_hint});
   } else if (const size_t row =
                  FindRowEnd(text, static_cast<size_t>(layout.head_end - 1), static_cast<size_t>(layout.row_start - 1));
              row != std::string_view::npos) {
-    check.remarks.push_back({true,
-                             "the text dropped between the start marker and the repeated row holds a whole "
-                             "table row (\"\\row\" at " +
-                                 Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
+    remarks.push_back({true,
+                       "the text dropped between the start marker and the repeated row holds a whole "
+                       "table row (\"\\row\" at " +
+                           Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
     const std::string back_lost = MarkersWithin(markers, cut, region_last, name);
     if (!back_lost.empty()) {
-      check.remarks.push_back(
+      remarks.push_back(
           {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
     }
   }
@@ -187,13 +190,6 @@ std::string_view Cut(std::string_view text, int32_t first, int32_t last) {
 }
 
 bool Within(int32_t p, const PictureStretch& stretch) { return p >= stretch.first && p <= stretch.last; }
-
-// Remarks kept for thousands of tables and pictures take only the room their texts need: a
-// sentence made of sums holds about twice its length.
-void Tighten(std::vector<Remark>& remarks) {
-  for (Remark& remark : remarks) remark.text.shrink_to_fit();
-  remarks.shrink_to_fit();
-}
 
 }  // namespace
 
@@ -220,18 +216,24 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
   return "";
 }
 
-TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
-  return CheckTable(text, name, FindTableLayout(text, name), places, ListMarkers(text, places));
+TableList CheckTable(std::string_view text, std::string_view name, const Places& places) {
+  TableList table;
+  CheckTable(text, name, FindTableLayout(text, name), places, ListMarkers(text, places), table);
+  return table;
 }
 
-TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                      const MarkerList& markers) {
+void CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                const MarkerList& markers, TableList& tables) {
   TableCheck check;
-  check.name = std::string(name);
+  check.name = name;
   check.step = layout.step;
+  std::vector<Remark> remarks;
   if (layout.step == TableLayoutStep::kFound) {
-    DescribeFound(text, name, layout, places, markers, check);
-    return check;
+    std::string text_after_row;
+    DescribeFound(text, name, layout, places, markers, check, remarks, text_after_row);
+    check.remarks = remarks;
+    tables.Add(check);
+    return;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
   if (const std::string between = WhatStandsBetween(text, name, layout, places); !between.empty()) {
@@ -240,8 +242,9 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const TableL
   } else if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) {
     remark += "; " + detail;
   }
-  check.remarks.push_back({true, remark});
-  return check;
+  remarks.push_back({true, remark});
+  check.remarks = remarks;
+  tables.Add(check);
 }
 
 std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
@@ -312,12 +315,11 @@ void CheckPicture(std::string_view text, std::string_view name, const Places& pl
   pictures.Add(name, remarks);
 }
 
-std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
-                                    const Places& places) {
+TableList CheckTables(std::string_view text, const std::vector<FoundMarker>& markers, const Places& places) {
   return CheckTables(text, MarkerList(markers), places);
 }
 
-std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
+TableList CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
   const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
   // A template without tables is not searched for them.
   if (names.empty()) return {};
@@ -326,15 +328,14 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
     const auto found = occurrences.find(marker);
     return found == occurrences.end() ? 0 : found->second.front();
   };
-  std::vector<TableCheck> checks;
-  checks.reserve(names.size());  // thousands of tables are not grown, and copied, by halves
+  TableList tables;
   for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
-    checks.push_back(CheckTable(text, name, layout, places, markers));
-    Tighten(checks.back().remarks);
+    CheckTable(text, name, layout, places, markers, tables);
   }
-  return checks;
+  tables.ShrinkToFit();
+  return tables;
 }
 
 PictureList CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {

@@ -325,10 +325,11 @@ void SplitJson(JsonStream& out, const SplitMarkerList& markers) {
   out.Close();
 }
 
-void TablesJson(JsonStream& out, const std::vector<TableCheck>& tables) {
+void TablesJson(JsonStream& out, const TableList& tables) {
   out.Open("tables", '[');
   const int level = out.Inner();
-  for (const TableCheck& table : tables) {
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableCheck table = tables[i];
     Json object(level);
     object.Text("name", table.name).Text("step", StepName(table.step));
     // What only a found table has is null for the others, so that every key is always there.
@@ -336,7 +337,7 @@ void TablesJson(JsonStream& out, const std::vector<TableCheck>& tables) {
     object.Raw("region_from", found ? PlaceJson(table.region_from, level + 1) : "null");
     object.Raw("region_to", found ? PlaceJson(table.region_to, level + 1) : "null");
     object.Raw("row_start", found ? PlaceJson(table.row_start, level + 1) : "null");
-    object.Raw("row_template", found ? JsonString(table.row_template()) : "null");
+    object.Raw("row_template", found ? JsonString(table.row_template) : "null");
     object.Raw("open_groups_per_row", found ? std::to_string(table.open_groups_per_row) : "null");
     out.Raw("", object.Raw("remarks", RemarksJson(RemarksOf(table), level + 1)).Object());
   }
@@ -482,7 +483,8 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   }
 
   out += "\n" + Heading("Tables", result.tables.size());
-  for (const TableCheck& table : result.tables) {
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    const TableCheck table = result.tables[i];
     out += "  " + ShownAsText(table.name, page) + "\n";
     Remarks(out, RemarksOf(table), "    ", page);
     piece();

@@ -20,9 +20,11 @@ FixStep (*const kSteps[])(std::string_view) = {MendWriterQuirks, JoinSplitMarker
 // Passes over the steps; real templates need one, and one more finds nothing to do.
 constexpr int kMostPasses = 4;
 
-bool AnyFaulty(const std::vector<TableCheck>& tables) {
-  return std::any_of(tables.begin(), tables.end(),
-                     [](const TableCheck& table) { return ProblemCount(RemarksOf(table)) > 0; });
+bool AnyFaulty(const TableList& tables) {
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (ProblemCount(RemarksOf(tables[i])) > 0) return true;
+  }
+  return false;
 }
 
 bool AnyFaulty(const PictureList& pictures) {

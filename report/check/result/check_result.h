@@ -14,58 +14,13 @@
 #include "report/check/result/place.h"
 #include "report/check/result/remark.h"
 #include "report/check/result/split_markers.h"
+#include "report/check/result/table_list.h"
 #include "report/rules/data_lines.h"
 #include "report/rules/markers.h"
 #include "report/rules/table_layout.h"
 #include "toolkit/windows_code_pages.h"
 
 namespace report::check {
-
-// How the table layout search went for one table name. A found table's remarks are worded from
-// what is kept here as the output is written (RemarksOf): thousands of tables keep no sentences,
-// and each keeps its texts in one string. The places, the row template and the groups per row
-// are a found table's only (step kFound).
-struct TableCheck {
-  std::string name;
-  TableLayoutStep step = TableLayoutStep::kFound;  // kFound, or the step that failed
-  // What the row template lacks or holds: no "\row" (then nothing else is said of it), no row
-  // definition before it, how many table rows make one copy.
-  bool no_row_end = false;
-  bool no_row_definition = false;
-  // False when no row of the text itself stands between the markers (no table at all, or one
-  // nested in another's cell): then the remark gives that reason, not the writer's markup.
-  bool rows_of_the_text = true;
-  int32_t rows_per_copy = 1;
-  int64_t open_groups_per_row = 0;
-  Place region_from, region_to, row_start;
-  // Remarks kept as sentences: why a table was not expanded, or for a found table the groups
-  // its cut passes over (the first passed_over ones, said before the row template's remarks),
-  // then what the cut drops (said after them).
-  std::vector<Remark> remarks;
-  int32_t passed_over = 0;
-
-  bool found() const { return step == TableLayoutStep::kFound; }
-  // The row template, the template's first bytes from row_start as the remark quotes them, and
-  // the visible text after the row template's last "\row"; empty when not found.
-  std::string_view row_template() const { return Text(0, row_template_size_); }
-  std::string_view row_start_text() const { return Text(row_template_size_, row_start_text_size_); }
-  std::string_view text_after_row() const {
-    return Text(row_template_size_ + row_start_text_size_, texts_.size() - row_template_size_ - row_start_text_size_);
-  }
-  // Keeps the three texts above. Example: SetTexts("{\rtlch...\row", "\ltrrow {#V#}", "").
-  void SetTexts(std::string_view row_template, std::string_view row_start_text, std::string_view text_after_row) {
-    texts_.reserve(row_template.size() + row_start_text.size() + text_after_row.size());
-    texts_.assign(row_template).append(row_start_text).append(text_after_row);
-    row_template_size_ = static_cast<uint32_t>(row_template.size());
-    row_start_text_size_ = static_cast<uint32_t>(row_start_text.size());
-  }
-
- private:
-  std::string_view Text(size_t at, size_t size) const { return std::string_view(texts_).substr(at, size); }
-  std::string texts_;  // the three, one after another
-  uint32_t row_template_size_ = 0;
-  uint32_t row_start_text_size_ = 0;
-};
 
 // A table's or a picture's remarks in full, in the order a reader meets them. Example: a table
 // found with a one-byte row template has "expanded: the text from ..." and "row template (1 byte):
@@ -144,7 +99,7 @@ struct CheckResult {
   std::vector<Remark> remarks;  // about the files as a whole
   MarkerList markers;
   SplitMarkerList split_markers;
-  std::vector<TableCheck> tables;
+  TableList tables;
   PictureList pictures;
   std::optional<RunCheck> run;
 };

@@ -25,8 +25,8 @@ void RowTemplateRemarks(const TableCheck& table, std::vector<Remark>& remarks) {
     remarks.push_back({false, "each copy is a record of " + Counted(table.rows_per_copy, "table row") +
                                   ", repeated together once per row line"});
   }
-  if (!table.text_after_row().empty()) {
-    remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(table.text_after_row(), 20) +
+  if (!table.text_after_row.empty()) {
+    remarks.push_back({true, "the repeated text goes on after the row's end with " + Quote(table.text_after_row, 20) +
                                  ", a paragraph outside the table that every copy repeats (a blank line "
                                  "after every row); run vorrel-check --fix"});
   }
@@ -35,12 +35,12 @@ void RowTemplateRemarks(const TableCheck& table, std::vector<Remark>& remarks) {
 }  // namespace
 
 std::vector<Remark> RemarksOf(const TableCheck& table) {
-  if (!table.found()) return table.remarks;
+  if (!table.found()) return std::vector<Remark>(table.remarks.begin(), table.remarks.end());
   std::vector<Remark> remarks;
-  const std::string_view row_template = table.row_template();
+  const std::string_view row_template = table.row_template;
   remarks.push_back({false, "expanded: the text from " + Where(table.region_from) + " to " + Where(table.region_to) +
                                 " is replaced by one filled copy of the row per row line; the row starts at " +
-                                Where(table.row_start) + " with " + Quote(table.row_start_text())});
+                                Where(table.row_start) + " with " + Quote(table.row_start_text)});
   remarks.push_back({false, "row template (" + Counted(static_cast<int64_t>(row_template.size()), "byte") +
                                 "): " + Quote(row_template, 40)});
   const int64_t open = table.open_groups_per_row;
