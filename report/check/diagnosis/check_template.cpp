@@ -2,6 +2,8 @@
 #include "report/check/diagnosis/check_template.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
@@ -66,11 +68,11 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
   return true;
 }
 
-}  // namespace
-
-CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
-                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
-                          Stage stage, Lines lines) {
+// The check of templ; owned, when given, holds templ's bytes and is handed to the run, the
+// last to read them.
+CheckResult Check(std::string_view template_name, std::string_view templ, std::string* owned,
+                  const std::optional<std::string>& data_name, std::optional<std::string_view> data, Stage stage,
+                  Lines lines) {
   CheckResult result;
   result.template_name = std::string(template_name);
   result.data_name = data_name;
@@ -114,10 +116,24 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                                   "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                   "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data, result.markers, result.split_markers.texts());
+      result.run = CheckRun(owned != nullptr ? std::move(*owned) : std::string(templ), *data, result.markers,
+                            result.split_markers.texts());
     }
   }
   return result;
+}
+
+}  // namespace
+
+CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
+                          Stage stage, Lines lines) {
+  return Check(template_name, templ, nullptr, data_name, data, stage, lines);
+}
+
+CheckResult CheckTemplate(std::string_view template_name, std::string&& templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data) {
+  return Check(template_name, templ, &templ, data_name, data, Stage::kBeforeFix, Lines::kCounted);
 }
 
 }  // namespace report::check
