@@ -173,7 +173,7 @@ int Run(const std::vector<std::string>& arguments) {
   }
   const auto view = data ? std::optional<std::string_view>(*data) : std::nullopt;
   const report::check::CheckResult result =
-      report::check::CheckTemplate(NameShown(names[0], json), *templ, data_name, view);
+      report::check::CheckTemplate(NameShown(names[0], json), std::move(*templ), data_name, view);
   Output(result, json);
   return report::check::ProblemCount(result) == 0 ? kNothingToFix : kNeedsAttention;
 }

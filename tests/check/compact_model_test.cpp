@@ -1,9 +1,11 @@
 // Unit tests of the check's compact model: markers as runs over one table of texts, split markers
-// as shared layouts, split markers found in stretches of the visible text, and the problem count.
+// as shared layouts, split markers found in stretches of the visible text, the tables and the
+// pictures' places in flat lists, and the problem count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "report/check/reading/places.h"
 #include "report/check/reading/visible_text.h"
 #include "report/check/result/marker_list.h"
+#include "report/check/result/picture_list.h"
 #include "report/check/result/split_markers.h"
+#include "report/check/result/table_list.h"
 
 namespace report::check {
 namespace {
@@ -129,6 +133,80 @@ TEST(SeenSplitMarkers, FoundInStretchesAsInTheWholeText) {
       }
     }
   }
+}
+
+// The pictures' places kept in one list: each picture gets its own, in order, with a picture of
+// none before the others and the one faulty place in the middle of three keeping its problem.
+TEST(PictureList, GivesEachPictureItsOwnPlaces) {
+  const std::string rtf =
+      "#PICTUREd#{\\rtf1 {\\f0 #PICTUREa#}\\par {\\f0 x#PICTUREa#y}\\par {\\f0 #PICTUREa#}\\par {\\f0 #PICTUREb#}}";
+  const CheckResult result = CheckTemplate("t.rtf", rtf, std::nullopt, std::nullopt);
+  const PictureList& pictures = result.pictures;
+  ASSERT_EQ(pictures.size(), 3u);
+  struct Expected {
+    std::string name;
+    std::vector<int64_t> markers;
+    std::vector<std::string> removed;  // before and after, place by place
+    std::vector<size_t> problems;      // place by place
+    size_t remarks;
+  };
+  const Expected expected[] = {{"d", {}, {}, {}, 1},
+                               {"a", {22, 44, 66}, {"\\f0 ", "}", "\\f0 x", "y}", "\\f0 ", "}"}, {0, 1, 0}, 0},
+                               {"b", {87}, {"\\f0 ", "}"}, {0}, 0}};
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const PictureCheck picture = pictures[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(picture.name, want.name);
+    EXPECT_EQ(picture.remarks.size(), want.remarks) << want.name;
+    std::vector<int64_t> markers;
+    std::vector<std::string> removed;
+    std::vector<size_t> problems;
+    for (const PicturePlace& place : pictures.PlacesOf(picture)) {
+      markers.push_back(place.marker.offset);
+      removed.emplace_back(place.removed_before);
+      removed.emplace_back(place.removed_after);
+      problems.push_back(place.problems.size());
+      EXPECT_EQ(rtf.substr(static_cast<size_t>(place.from.offset), place.removed_before.size()), place.removed_before);
+    }
+    EXPECT_EQ(markers, want.markers) << want.name;
+    EXPECT_EQ(removed, want.removed) << want.name;
+    EXPECT_EQ(problems, want.problems) << want.name;
+  }
+  EXPECT_EQ(ProblemCount(result), 2);
+}
+
+// The tables kept in one list: each gets back its own texts and remarks, with a table not
+// found (its remark kept as a sentence) between two found ones (their texts kept as bytes).
+TEST(TableList, GivesEachTableItsOwnTextsAndRemarks) {
+  const std::string group = "{\\rtlch\\fcs1 \\af0 ";
+  const std::string rtf = "{\\rtf1\\ansi " + group + "#TABLEa#}\\trowd\\cellx900 \\ltrrow {#V#}\\cell\\row" + group +
+                          "#aTABLE#}\\par " + group + "#TABLEb#}\\par " + group +
+                          "#TABLEc#}\\trowd\\cellx900 \\ltrrow {#W#}\\cell\\row\\par x" + group + "#cTABLE#}}";
+  const CheckResult result = CheckTemplate("t.rtf", rtf, std::nullopt, std::nullopt);
+  const TableList& tables = result.tables;
+  ASSERT_EQ(tables.size(), 3u);
+  struct Expected {
+    std::string name;
+    bool found;
+    std::string row_template, row_start_text, text_after_row;
+    size_t remarks;
+  };
+  const Expected expected[] = {
+      {"a", true, "{\\rtlch\\fcs1 \\ltrrow {#V#}\\cell\\row", "\\ltrrow {#V#}\\cell\\row{\\", "", 0},
+      {"b", false, "", "", "", 1},
+      {"c", true, "{\\rtlch\\fcs1 \\ltrrow {#W#}\\cell\\row\\par x", "\\ltrrow {#W#}\\cell\\row\\p", "\nx", 0}};
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableCheck table = tables[i];
+    const Expected& want = expected[i];
+    EXPECT_EQ(table.name, want.name);
+    EXPECT_EQ(table.found(), want.found) << want.name;
+    EXPECT_EQ(table.row_template, want.row_template) << want.name;
+    EXPECT_EQ(table.row_start_text, want.row_start_text) << want.name;
+    EXPECT_EQ(table.text_after_row, want.text_after_row) << want.name;
+    EXPECT_EQ(table.remarks.size(), want.remarks) << want.name;
+  }
+  EXPECT_EQ(tables[1].remarks[0].text.rfind("not expanded: no end marker #bTABLE#", 0), 0u);
+  EXPECT_EQ(ProblemCount(result), 4);
 }
 
 // Problems are counted without being listed: the count is the list's length, whatever kinds

@@ -2,6 +2,8 @@
 #include "report/check/diagnosis/check_template.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "report/check/diagnosis/explain_layout.h"
 #include "report/check/diagnosis/explain_run.h"
@@ -22,8 +24,10 @@ bool LayoutFailed(const TableCheck& table) {
 
 // Some word processors write neither the groups a table's markers must stand in nor the word its
 // row starts at: then every table fails the same way, and one line says why.
-std::string LacksTableLayout(std::string_view templ, const std::vector<TableCheck>& tables) {
-  if (std::none_of(tables.begin(), tables.end(), LayoutFailed)) return "";
+std::string LacksTableLayout(std::string_view templ, const TableList& tables) {
+  bool failed = false;
+  for (size_t i = 0; i < tables.size() && !failed; ++i) failed = LayoutFailed(tables[i]);
+  if (!failed) return "";
   const bool groups = templ.find(kMarkerGroupOpen) != std::string_view::npos;
   const bool rows = templ.find(kRowStart) != std::string_view::npos;
   if (groups && rows) return "";
@@ -42,8 +46,8 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
   std::vector<std::string> failed;
   // A table that is no row of the text keeps its own reason.
   const auto writers_layout = [](const TableCheck& table) { return LayoutFailed(table) && table.rows_of_the_text; };
-  for (const TableCheck& table : result.tables) {
-    if (writers_layout(table)) failed.push_back(Shown(table.name));
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    if (writers_layout(result.tables[i])) failed.push_back(Shown(result.tables[i].name));
   }
   if (failed.empty() || templ.find(kMarkerGroupOpen) != std::string_view::npos) return false;
   result.remarks.push_back(
@@ -52,22 +56,23 @@ bool SayTablesNeedFix(std::string_view templ, CheckResult& result) {
        "and vorrel-check --fix TEMPLATE FIXED rewrites " +
            std::string(failed.size() == 1 ? "table " : "the tables ") + ListOf(failed) +
            " so that vorrel repeats their rows"});
-  for (TableCheck& table : result.tables) {
-    if (!writers_layout(table)) continue;
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    if (!writers_layout(result.tables[i])) continue;
+    const std::span<Remark> remarks = result.tables.Remarks(i);
     const auto first_problem =
-        std::find_if(table.remarks.begin(), table.remarks.end(), [](const Remark& remark) { return remark.problem; });
-    if (first_problem != table.remarks.end()) {
+        std::find_if(remarks.begin(), remarks.end(), [](const Remark& remark) { return remark.problem; });
+    if (first_problem != remarks.end()) {
       *first_problem = {false, "not expanded as it stands: vorrel-check --fix rewrites it (see above)"};
     }
   }
   return true;
 }
 
-}  // namespace
-
-CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
-                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
-                          Stage stage, Lines lines) {
+// The check of templ; owned, when given, holds templ's bytes and is handed to the run, the
+// last to read them.
+CheckResult Check(std::string_view template_name, std::string_view templ, std::string* owned,
+                  const std::optional<std::string>& data_name, std::optional<std::string_view> data, Stage stage,
+                  Lines lines) {
   CheckResult result;
   result.template_name = std::string(template_name);
   result.data_name = data_name;
@@ -111,10 +116,24 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                                   "the data file's lines end in a bare LF: vorrel reads the whole file as "
                                   "one line; save it with CR LF line ends"});
       }
-      result.run = CheckRun(templ, *data, result.markers, result.split_markers.texts());
+      result.run = CheckRun(owned != nullptr ? std::move(*owned) : std::string(templ), *data, result.markers,
+                            result.split_markers.texts());
     }
   }
   return result;
+}
+
+}  // namespace
+
+CheckResult CheckTemplate(std::string_view template_name, std::string_view templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data,
+                          Stage stage, Lines lines) {
+  return Check(template_name, templ, nullptr, data_name, data, stage, lines);
+}
+
+CheckResult CheckTemplate(std::string_view template_name, std::string&& templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data) {
+  return Check(template_name, templ, &templ, data_name, data, Stage::kBeforeFix, Lines::kCounted);
 }
 
 }  // namespace report::check

@@ -24,4 +24,9 @@ CheckResult CheckTemplate(std::string_view template_name, std::string_view templ
                           const std::optional<std::string>& data_name, std::optional<std::string_view> data,
                           Stage stage = Stage::kBeforeFix, Lines lines = Lines::kCounted);
 
+// The same with the template handed over: the simulated run takes it as its report text in
+// place of a copy, so that a long template is held once while the run's index grows.
+CheckResult CheckTemplate(std::string_view template_name, std::string&& templ,
+                          const std::optional<std::string>& data_name, std::optional<std::string_view> data);
+
 }  // namespace report::check

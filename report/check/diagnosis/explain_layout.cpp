@@ -107,53 +107,57 @@ std::string MarkersWithin(const MarkerList& markers, int32_t first, int32_t last
 }
 
 // What the row template lacks or holds that its remarks tell: its row's end and definition, the
-// table rows of one copy, and what follows the last of them.
-void ReadRowTemplate(std::string_view row_template, TableCheck& check) {
+// table rows of one copy; and the visible text after the last of them, which it returns.
+std::string ReadRowTemplate(std::string_view row_template, TableCheck& check) {
   const RowWords words = FindRowWords(row_template);
   if (words.row_end == std::string_view::npos) {
     check.no_row_end = true;
-    return;
+    return "";
   }
   check.no_row_definition = words.row_definition == std::string_view::npos || words.row_definition > words.row_end;
-  check.rows_per_copy = static_cast<int64_t>(FindTableRows(row_template, 0, row_template.size()).size());
-  check.text_after_row = VisibleText(row_template.substr(words.last_row_end)).text();
+  check.rows_per_copy = static_cast<int32_t>(FindTableRows(row_template, 0, row_template.size()).size());
+  return VisibleText(row_template.substr(words.last_row_end)).text();
 }
 
-// What a found layout cuts and repeats, and the surprises it holds.
+// What a found layout cuts and repeats, and the surprises it holds; the check's remarks and
+// text after the row are kept in the two given, which must last as long as it.
 void DescribeFound(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                   const MarkerList& markers, TableCheck& check) {
+                   const MarkerList& markers, TableCheck& check, std::vector<Remark>& remarks,
+                   std::string& text_after_row) {
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
   const auto region_last = layout.region_start + toolkit::Length(layout.region) - 1;
   check.region_from = places.At(layout.region_start - 1);
   check.region_to = places.At(region_last - 1);
   check.row_start = places.At(layout.row_start - 1);
-  check.row_template = layout.row_template;
-  check.row_start_text = std::string(text.substr(static_cast<size_t>(layout.row_start - 1), kRowStartShown));
   check.open_groups_per_row = GroupBalance(layout.row_template);
 
   // A "{\rtlch" too close to a marker is passed over for an earlier one: more is cut than meant.
   const int32_t start_group = NearestMarkerGroupBefore(text, layout.start_marker);
   if (start_group != layout.region_start) {
-    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
-                                       Counted(RoomBefore(start_group, layout.start_marker), "character") +
-                                       " before its \"#\" and is passed over: the cut begins at the earlier one at " +
-                                       at(layout.region_start) + ", so the " +
-                                       Counted(layout.head_end - layout.region_start, "byte") +
-                                       " from there are taken from their place and repeated at the head of every row"});
+    remarks.push_back({true, "the \"{\\rtlch\" nearest the start marker, at " + at(start_group) + ", has only " +
+                                 Counted(RoomBefore(start_group, layout.start_marker), "character") +
+                                 " before its \"#\" and is passed over: the cut begins at the earlier one at " +
+                                 at(layout.region_start) + ", so the " +
+                                 Counted(layout.head_end - layout.region_start, "byte") +
+                                 " from there are taken from their place and repeated at the head of every row"});
   }
   // The row template is the head, then the body up to the end marker's group.
   const int32_t body = toolkit::Length(layout.row_template) - layout.head_length;
   const int32_t end_group = NearestMarkerGroupBefore(text, layout.end_marker);
   const int32_t cut = layout.row_start + body;
   if (body >= 0 && end_group > cut) {
-    check.remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
-                                       Counted(RoomBefore(end_group, layout.end_marker), "character") +
-                                       " before its \"#\" and is passed over: the row ends at the earlier one at " +
-                                       at(cut) + ", and the " + Counted(layout.end_marker - cut, "byte") +
-                                       " from there to the end marker are dropped"});
+    remarks.push_back({true, "the \"{\\rtlch\" nearest the end marker, at " + at(end_group) + ", has only " +
+                                 Counted(RoomBefore(end_group, layout.end_marker), "character") +
+                                 " before its \"#\" and is passed over: the row ends at the earlier one at " + at(cut) +
+                                 ", and the " + Counted(layout.end_marker - cut, "byte") +
+                                 " from there to the end marker are dropped"});
   }
 
-  ReadRowTemplate(layout.row_template, check);
+  check.passed_over = static_cast<int32_t>(remarks.size());
+  text_after_row = ReadRowTemplate(layout.row_template, check);
+  check.row_template = layout.row_template;
+  check.row_start_text = text.substr(static_cast<size_t>(layout.row_start - 1), kRowStartShown);
+  check.text_after_row = text_after_row;
 
   // What the expansion drops around the repeated text should hold nothing but the table's markers.
   const std::string last_row_hint =
@@ -161,20 +165,20 @@ void DescribeFound(std::string_view text, std::string_view name, const TableLayo
       "write only in a table's last row: make the row to repeat the last row of its table, or run vorrel-check --fix";
   const std::string front_lost = MarkersWithin(markers, layout.head_end, layout.row_start - 1, name);
   if (!front_lost.empty()) {
-    check.lost.push_back({true, "the text dropped between the start marker and the repeated row holds " + front_lost +
-                                    ": it is lost" + last_row_hint});
+    remarks.push_back({true, "the text dropped between the start marker and the repeated row holds " + front_lost +
+                                 ": it is lost" + last_row_hint});
   } else if (const size_t row =
                  FindRowEnd(text, static_cast<size_t>(layout.head_end - 1), static_cast<size_t>(layout.row_start - 1));
              row != std::string_view::npos) {
-    check.lost.push_back({true,
-                          "the text dropped between the start marker and the repeated row holds a whole "
-                          "table row (\"\\row\" at " +
-                              Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
+    remarks.push_back({true,
+                       "the text dropped between the start marker and the repeated row holds a whole "
+                       "table row (\"\\row\" at " +
+                           Where(places.At(static_cast<int64_t>(row))) + "): it is lost" + last_row_hint});
   }
   if (body >= 0) {
     const std::string back_lost = MarkersWithin(markers, cut, region_last, name);
     if (!back_lost.empty()) {
-      check.lost.push_back(
+      remarks.push_back(
           {true, "the text dropped from " + at(cut) + " to the end of the table holds " + back_lost + ": it is lost"});
     }
   }
@@ -212,18 +216,24 @@ std::string FailedStep(const TableLayout& layout, std::string_view name) {
   return "";
 }
 
-TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places) {
-  return CheckTable(text, name, FindTableLayout(text, name), places, ListMarkers(text, places));
+TableList CheckTable(std::string_view text, std::string_view name, const Places& places) {
+  TableList table;
+  CheckTable(text, name, FindTableLayout(text, name), places, ListMarkers(text, places), table);
+  return table;
 }
 
-TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                      const MarkerList& markers) {
+void CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                const MarkerList& markers, TableList& tables) {
   TableCheck check;
-  check.name = std::string(name);
+  check.name = name;
   check.step = layout.step;
+  std::vector<Remark> remarks;
   if (layout.step == TableLayoutStep::kFound) {
-    DescribeFound(text, name, layout, places, markers, check);
-    return check;
+    std::string text_after_row;
+    DescribeFound(text, name, layout, places, markers, check, remarks, text_after_row);
+    check.remarks = remarks;
+    tables.Add(check);
+    return;
   }
   std::string remark = "not expanded: " + FailedStep(layout, name);
   if (const std::string between = WhatStandsBetween(text, name, layout, places); !between.empty()) {
@@ -232,8 +242,9 @@ TableCheck CheckTable(std::string_view text, std::string_view name, const TableL
   } else if (const std::string detail = FailureDetail(text, name, layout, places); !detail.empty()) {
     remark += "; " + detail;
   }
-  check.remarks.push_back({true, remark});
-  return check;
+  remarks.push_back({true, remark});
+  check.remarks = remarks;
+  tables.Add(check);
 }
 
 std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
@@ -270,74 +281,45 @@ std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view n
   return problems;
 }
 
-PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places,
-                          std::span<const int32_t> occurrences) {
-  PictureCheck check;
-  check.name = std::string(name);
+void CheckPicture(std::string_view text, std::string_view name, const Places& places,
+                  std::span<const int32_t> occurrences, PictureList& pictures) {
   const std::string marker = PictureMarker(name);
   const int32_t marker_length = toolkit::Length(marker);
   const PicturePlaces found = FindPicturePlaces(text, name, occurrences);
   const auto at = [&places](int32_t p) { return Where(places.At(p - 1)); };
 
   for (const PictureStretch& stretch : found.stretches) {
-    PicturePlace place;
-    place.marker = places.At(stretch.marker - 1);
-    place.from = places.At(stretch.first - 1);
-    place.to = places.At(stretch.last - 1);
-    place.removed_before = std::string(Cut(text, stretch.first, stretch.marker - 1));
+    const std::vector<Remark> problems = PictureCutProblems(text, name, stretch, places);
     const int32_t after_marker = stretch.marker + marker_length;
-    place.removed_after = std::string(Cut(text, after_marker, stretch.last));
-    place.problems = PictureCutProblems(text, name, stretch, places);
-    check.places.push_back(std::move(place));
+    pictures.AddPlace({places.At(stretch.marker - 1), places.At(stretch.first - 1), places.At(stretch.last - 1),
+                       Cut(text, stretch.first, stretch.marker - 1), Cut(text, after_marker, stretch.last), problems});
   }
 
   // Markers that no stretch took, each found after the one before as a search would find it.
+  std::vector<Remark> remarks;
   auto stretch = found.stretches.begin();
   for (auto next = occurrences.begin(); next != occurrences.end();
        next = std::lower_bound(next, occurrences.end(), *next + marker_length)) {
     const int32_t p = *next;
     if (found.unclosed != 0 && p >= found.unclosed) {
-      check.remarks.push_back({true, marker + " at " + at(found.unclosed) +
-                                         " has no \"}\" after it: it and the text after it are left as they are"});
+      remarks.push_back({true, marker + " at " + at(found.unclosed) +
+                                   " has no \"}\" after it: it and the text after it are left as they are"});
       break;
     }
     // The stretches run left to right, apart: the one that may hold p is the first not before it.
     while (stretch != found.stretches.end() && stretch->last < p) ++stretch;
     if (stretch == found.stretches.end() || !Within(p, *stretch)) {
-      check.remarks.push_back({true, marker + " at " + at(p) + " has no \"\\\" before it: it is left as it is"});
+      remarks.push_back({true, marker + " at " + at(p) + " has no \"\\\" before it: it is left as it is"});
     }
   }
-  return check;
+  pictures.Add(name, remarks);
 }
 
-namespace {
-
-// Remarks kept for thousands of tables and pictures take only the room their texts need: a
-// sentence made of sums holds about twice its length.
-void Tighten(std::vector<Remark>& remarks) {
-  for (Remark& remark : remarks) remark.text.shrink_to_fit();
-  remarks.shrink_to_fit();
-}
-
-void Tighten(TableCheck& table) {
-  Tighten(table.remarks);
-  Tighten(table.lost);
-}
-
-void Tighten(PictureCheck& picture) {
-  for (PicturePlace& place : picture.places) Tighten(place.problems);
-  picture.places.shrink_to_fit();
-  Tighten(picture.remarks);
-}
-
-}  // namespace
-
-std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
-                                    const Places& places) {
+TableList CheckTables(std::string_view text, const std::vector<FoundMarker>& markers, const Places& places) {
   return CheckTables(text, MarkerList(markers), places);
 }
 
-std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
+TableList CheckTables(std::string_view text, const MarkerList& markers, const Places& places) {
   const std::vector<std::string> names = markers.Names({MarkerKind::kTableStart, MarkerKind::kTableEnd});
   // A template without tables is not searched for them.
   if (names.empty()) return {};
@@ -346,30 +328,33 @@ std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& mar
     const auto found = occurrences.find(marker);
     return found == occurrences.end() ? 0 : found->second.front();
   };
-  std::vector<TableCheck> checks;
-  checks.reserve(names.size());  // thousands of tables are not grown, and copied, by halves
+  TableList tables;
   for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
-    checks.push_back(CheckTable(text, name, layout, places, markers));
-    Tighten(checks.back());
+    CheckTable(text, name, layout, places, markers, tables);
   }
-  return checks;
+  tables.ShrinkToFit();
+  return tables;
 }
 
-std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
+PictureList CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
   const std::vector<std::string> names = markers.Names({MarkerKind::kPicture});
   if (names.empty()) return {};
-  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
-  std::vector<PictureCheck> checks;
-  checks.reserve(names.size());
+  MarkerOccurrences occurrences = FindLayoutMarkers(text);
+  PictureList pictures;
   for (const std::string& name : names) {
     const auto found = occurrences.find(PictureMarker(name));
-    checks.push_back(
-        CheckPicture(text, name, places, found == occurrences.end() ? std::span<const int32_t>() : found->second));
-    Tighten(checks.back());
+    if (found == occurrences.end()) {
+      CheckPicture(text, name, places, {}, pictures);
+      continue;
+    }
+    CheckPicture(text, name, places, found->second, pictures);
+    // Each marker's occurrences are asked for once: they go as soon as they are checked.
+    occurrences.erase(found);
   }
-  return checks;
+  pictures.ShrinkToFit();
+  return pictures;
 }
 
 }  // namespace report::check

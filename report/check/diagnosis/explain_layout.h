@@ -14,12 +14,14 @@
 
 namespace report::check {
 
-// The layout search of the table expansion for one name, in plain words with places.
-TableCheck CheckTable(std::string_view text, std::string_view name, const Places& places);
+// The layout search of the table expansion for one name, in plain words with places: a list of
+// that one table.
+TableList CheckTable(std::string_view text, std::string_view name, const Places& places);
 
-// The same for a layout already searched for, with the text's markers (ListMarkers).
-TableCheck CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
-                      const MarkerList& markers);
+// The same for a layout already searched for, with the text's markers (ListMarkers), added to
+// tables.
+void CheckTable(std::string_view text, std::string_view name, const TableLayout& layout, const Places& places,
+                const MarkerList& markers, TableList& tables);
 
 // Why the layout search stopped, in a few words without places; empty when it did not.
 std::string FailedStep(const TableLayout& layout, std::string_view name);
@@ -30,16 +32,15 @@ std::string FailedStep(const TableLayout& layout, std::string_view name);
 std::vector<Remark> PictureCutProblems(std::string_view text, std::string_view name, const PictureStretch& stretch,
                                        const Places& places);
 
-// What the picture embedding would replace for one name, and the markers it would leave;
-// occurrences are where its marker stands (FindLayoutMarkers).
-PictureCheck CheckPicture(std::string_view text, std::string_view name, const Places& places,
-                          std::span<const int32_t> occurrences);
+// What the picture embedding would replace for one name, and the markers it would leave, added
+// to pictures; occurrences are where its marker stands (FindLayoutMarkers).
+void CheckPicture(std::string_view text, std::string_view name, const Places& places,
+                  std::span<const int32_t> occurrences, PictureList& pictures);
 
 // One check per table name and per picture name among the markers, in order of appearance.
-std::vector<TableCheck> CheckTables(std::string_view text, const MarkerList& markers, const Places& places);
-std::vector<PictureCheck> CheckPictures(std::string_view text, const MarkerList& markers, const Places& places);
+TableList CheckTables(std::string_view text, const MarkerList& markers, const Places& places);
+PictureList CheckPictures(std::string_view text, const MarkerList& markers, const Places& places);
 // The same with the markers as FindMarkers lists them.
-std::vector<TableCheck> CheckTables(std::string_view text, const std::vector<FoundMarker>& markers,
-                                    const Places& places);
+TableList CheckTables(std::string_view text, const std::vector<FoundMarker>& markers, const Places& places);
 
 }  // namespace report::check

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "report/check/diagnosis/explain_layout.h"
@@ -436,12 +438,12 @@ class RunExplainer : public WalkObserver {
 
 }  // namespace
 
-RunCheck CheckRun(std::string_view templ, std::string_view data, const MarkerList& markers,
+RunCheck CheckRun(std::string templ, std::string_view data, const MarkerList& markers,
                   const std::vector<std::string>& split) {
   RunCheck run;
   run.code_page = CodePage(templ);
   RunExplainer explainer(run, split, markers);
-  const std::string report = ApplyData(std::string(templ), data, &explainer);
+  const std::string report = ApplyData(std::move(templ), data, &explainer);
   DescribeReport(report, run);
   return run;
 }

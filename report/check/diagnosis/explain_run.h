@@ -18,8 +18,8 @@ bool LooksLikeUtf8(std::string_view text);
 // its marker is among the split ones (split: each as typed, once) says so; one whose ","
 // makes a list where the template's markers have only the plain "#KEY#" says that. Example:
 // over a template holding #AMOUNT#, the line AMOUNT:1.250,00 is a problem naming #AMOUNT#
-// and the escape \'2c.
-RunCheck CheckRun(std::string_view templ, std::string_view data, const MarkerList& markers,
+// and the escape \'2c. The run takes templ as its report text, as vorrel does.
+RunCheck CheckRun(std::string templ, std::string_view data, const MarkerList& markers,
                   const std::vector<std::string>& split);
 
 }  // namespace report::check

@@ -185,13 +185,6 @@ class Json {
   Json& Text(std::string_view key, std::string_view value) { return Raw(key, JsonString(value)); }
   Json& Number(std::string_view key, int64_t value) { return Raw(key, std::to_string(value)); }
   Json& Flag(std::string_view key, bool value) { return Raw(key, value ? "true" : "false"); }
-  // An absent value is written as null, so every key is always there.
-  Json& MaybeText(std::string_view key, const std::optional<std::string>& value) {
-    return value ? Text(key, *value) : Raw(key, "null");
-  }
-  Json& MaybeNumber(std::string_view key, std::optional<int64_t> value) {
-    return value ? Number(key, *value) : Raw(key, "null");
-  }
   std::string Object() const { return Close('{', '}'); }
   std::string Array() const { return Close('[', ']'); }
 
@@ -283,10 +276,6 @@ std::string PlaceJson(const Place& place, int level) {
   return Json(level).Number("line", place.line).Number("column", place.column).Number("offset", place.offset).Object();
 }
 
-std::string OptionalPlace(const std::optional<Place>& place, int level) {
-  return place ? PlaceJson(*place, level) : "null";
-}
-
 std::string RemarksJson(const std::vector<Remark>& remarks, int level) {
   Json array(level);
   for (const Remark& remark : remarks) {
@@ -336,27 +325,32 @@ void SplitJson(JsonStream& out, const SplitMarkerList& markers) {
   out.Close();
 }
 
-void TablesJson(JsonStream& out, const std::vector<TableCheck>& tables) {
+void TablesJson(JsonStream& out, const TableList& tables) {
   out.Open("tables", '[');
   const int level = out.Inner();
-  for (const TableCheck& table : tables) {
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableCheck table = tables[i];
     Json object(level);
     object.Text("name", table.name).Text("step", StepName(table.step));
-    object.Raw("region_from", OptionalPlace(table.region_from, level + 1));
-    object.Raw("region_to", OptionalPlace(table.region_to, level + 1));
-    object.Raw("row_start", OptionalPlace(table.row_start, level + 1));
-    object.MaybeText("row_template", table.row_template).MaybeNumber("open_groups_per_row", table.open_groups_per_row);
+    // What only a found table has is null for the others, so that every key is always there.
+    const bool found = table.found();
+    object.Raw("region_from", found ? PlaceJson(table.region_from, level + 1) : "null");
+    object.Raw("region_to", found ? PlaceJson(table.region_to, level + 1) : "null");
+    object.Raw("row_start", found ? PlaceJson(table.row_start, level + 1) : "null");
+    object.Raw("row_template", found ? JsonString(table.row_template) : "null");
+    object.Raw("open_groups_per_row", found ? std::to_string(table.open_groups_per_row) : "null");
     out.Raw("", object.Raw("remarks", RemarksJson(RemarksOf(table), level + 1)).Object());
   }
   out.Close();
 }
 
-void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
+void PicturesJson(JsonStream& out, const PictureList& pictures) {
   out.Open("pictures", '[');
   const int level = out.Inner();
-  for (const PictureCheck& picture : pictures) {
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const PictureCheck picture = pictures[i];
     Json places(level + 1);
-    for (const PicturePlace& place : picture.places) {
+    for (const PicturePlace& place : pictures.PlacesOf(picture)) {
       places.Raw("", Json(level + 2)
                          .Raw("marker", PlaceJson(place.marker, level + 3))
                          .Raw("from", PlaceJson(place.from, level + 3))
@@ -368,7 +362,7 @@ void PicturesJson(JsonStream& out, const std::vector<PictureCheck>& pictures) {
     out.Raw("", Json(level)
                     .Text("name", picture.name)
                     .Raw("places", places.Array())
-                    .Raw("remarks", RemarksJson(RemarksOf(picture), level + 1))
+                    .Raw("remarks", RemarksJson(RemarksOf(pictures, picture), level + 1))
                     .Object());
   }
   out.Close();
@@ -489,16 +483,18 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
   }
 
   out += "\n" + Heading("Tables", result.tables.size());
-  for (const TableCheck& table : result.tables) {
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    const TableCheck table = result.tables[i];
     out += "  " + ShownAsText(table.name, page) + "\n";
     Remarks(out, RemarksOf(table), "    ", page);
     piece();
   }
 
   out += "\n" + Heading("Pictures", result.pictures.size());
-  for (const PictureCheck& picture : result.pictures) {
+  for (size_t i = 0; i < result.pictures.size(); ++i) {
+    const PictureCheck picture = result.pictures[i];
     out += "  " + ShownAsText(picture.name, page) + "\n";
-    Remarks(out, RemarksOf(picture), "    ", page);
+    Remarks(out, RemarksOf(result.pictures, picture), "    ", page);
     piece();
   }
 

@@ -289,7 +289,7 @@ std::pair<size_t, size_t> StretchOf(std::string_view rtf, const VisibleText& sho
 // before it (where the layout search begins), or where a reader would see other text in it
 // than in the whole text (a group that holds no text, opened before it, goes on there).
 bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vector<TextEdit>& edits,
-                  const std::string& name, const MarkerOccurrences& occurrences) {
+                  std::string_view name, const MarkerOccurrences& occurrences) {
   const std::pair<size_t, size_t> stretch = StretchOf(rtf, shown, edits);
   const size_t begin = stretch.first;
   const size_t end = stretch.second;
@@ -314,7 +314,7 @@ bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vec
     before = rtf;
     rewritten = ApplyEdits(rtf, edits);
   }
-  return ProblemCount(RemarksOf(CheckTable(rewritten, name, Places(rewritten)))) == 0 &&
+  return ProblemCount(RemarksOf(CheckTable(rewritten, name, Places(rewritten))[0])) == 0 &&
          SplitMarkerCount(rewritten) <= SplitMarkerCount(before);
 }
 
@@ -328,7 +328,9 @@ FixStep RewriteTables(std::string_view rtf) {
   std::optional<std::unordered_map<std::string, std::vector<size_t>>> plain;
   std::optional<MarkerOccurrences> occurrences;
   TouchedBytes touched;
-  for (const TableCheck& table : CheckTables(rtf, markers, places)) {
+  const TableList tables = CheckTables(rtf, markers, places);
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const TableCheck table = tables[i];
     if (ProblemCount(RemarksOf(table)) == 0) continue;
     if (!shown) shown.emplace(rtf);
     if (!plain) plain = FindLayoutMarkersInPlainText(rtf);
@@ -340,17 +342,19 @@ FixStep RewriteTables(std::string_view rtf) {
     }
     if (std::any_of(edits->begin(), edits->end(),
                     [&touched](const TextEdit& edit) { return touched.Overlaps(edit); })) {
-      step.left.push_back({note.offset, "table " + table.name + ": its markers or its row are another table's"});
+      step.left.push_back(
+          {note.offset, "table " + std::string(table.name) + ": its markers or its row are another table's"});
       continue;
     }
     if (!occurrences) occurrences = FindLayoutMarkers(rtf);
     if (!RewriteHolds(rtf, *shown, *edits, table.name, *occurrences)) {
-      step.left.push_back({note.offset, "table " + table.name + ": rewriting its row would still leave it faulty"});
+      step.left.push_back(
+          {note.offset, "table " + std::string(table.name) + ": rewriting its row would still leave it faulty"});
       continue;
     }
     for (const TextEdit& edit : *edits) touched.Take(edit);
     step.edits.insert(step.edits.end(), edits->begin(), edits->end());
-    step.changes.push_back({note.offset, "table " + table.name + ": " + note.text});
+    step.changes.push_back({note.offset, "table " + std::string(table.name) + ": " + note.text});
   }
   return step;
 }

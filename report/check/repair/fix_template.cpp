@@ -20,9 +20,18 @@ FixStep (*const kSteps[])(std::string_view) = {MendWriterQuirks, JoinSplitMarker
 // Passes over the steps; real templates need one, and one more finds nothing to do.
 constexpr int kMostPasses = 4;
 
-template <typename Parts>
-bool AnyFaulty(const Parts& parts) {
-  return std::any_of(parts.begin(), parts.end(), [](const auto& part) { return ProblemCount(RemarksOf(part)) > 0; });
+bool AnyFaulty(const TableList& tables) {
+  for (size_t i = 0; i < tables.size(); ++i) {
+    if (ProblemCount(RemarksOf(tables[i])) > 0) return true;
+  }
+  return false;
+}
+
+bool AnyFaulty(const PictureList& pictures) {
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (ProblemCount(RemarksOf(pictures, pictures[i])) > 0) return true;
+  }
+  return false;
 }
 
 }  // namespace

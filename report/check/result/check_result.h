@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/check/result/marker_list.h"
+#include "report/check/result/picture_list.h"
 #include "report/check/result/place.h"
+#include "report/check/result/remark.h"
 #include "report/check/result/split_markers.h"
+#include "report/check/result/table_list.h"
 #include "report/rules/data_lines.h"
 #include "report/rules/markers.h"
 #include "report/rules/table_layout.h"
@@ -18,57 +22,11 @@
 
 namespace report::check {
 
-// One remark in plain words. A problem is something to fix; anything else is a note.
-struct Remark {
-  bool problem = false;
-  std::string text;
-  bool operator==(const Remark&) const = default;
-};
-
-// How the table layout search went for one table name. A found table's remarks are worded from
-// what is kept here as the output is written (RemarksOf): thousands of tables keep no sentences.
-struct TableCheck {
-  std::string name;
-  TableLayoutStep step = TableLayoutStep::kFound;  // kFound, or the step that failed
-  std::optional<Place> region_from, region_to, row_start;
-  std::optional<std::string> row_template;
-  std::optional<int64_t> open_groups_per_row;
-  std::string row_start_text;  // the template's first bytes from row_start, as the remark quotes them
-  // What the row template lacks or holds: no "\row" (then nothing else is said of it), no row
-  // definition before it, how many table rows make one copy, and the visible text after the last.
-  bool no_row_end = false;
-  bool no_row_definition = false;
-  int64_t rows_per_copy = 1;
-  std::string text_after_row;
-  // Remarks kept as sentences: why a table was not expanded, or for a found table the groups
-  // its cut passes over (said before the row template's remarks) ...
-  std::vector<Remark> remarks;
-  // ... and what the cut drops (said after them).
-  std::vector<Remark> lost;
-  // False when no row of the text itself stands between the markers (no table at all, or one
-  // nested in another's cell): then the remark gives that reason, not the writer's markup.
-  bool rows_of_the_text = true;
-};
-
-// One stretch that a picture would replace.
-struct PicturePlace {
-  Place marker, from, to;
-  std::string removed_before, removed_after;  // what goes with the marker on either side
-  std::vector<Remark> problems;               // what is wrong with the stretch (PictureCutProblems)
-};
-
-// The remarks on a picture's places are worded from them as the output is written (RemarksOf).
-struct PictureCheck {
-  std::string name;
-  std::vector<PicturePlace> places;
-  std::vector<Remark> remarks;  // the markers no stretch took, after the places' remarks
-};
-
 // A table's or a picture's remarks in full, in the order a reader meets them. Example: a table
 // found with a one-byte row template has "expanded: the text from ..." and "row template (1 byte):
 // ..." first.
 std::vector<Remark> RemarksOf(const TableCheck& table);
-std::vector<Remark> RemarksOf(const PictureCheck& picture);
+std::vector<Remark> RemarksOf(const PictureList& pictures, const PictureCheck& picture);
 
 struct TableRun {
   std::string name;
@@ -141,8 +99,8 @@ struct CheckResult {
   std::vector<Remark> remarks;  // about the files as a whole
   MarkerList markers;
   SplitMarkerList split_markers;
-  std::vector<TableCheck> tables;
-  std::vector<PictureCheck> pictures;
+  TableList tables;
+  PictureList pictures;
   std::optional<RunCheck> run;
 };
 

@@ -35,16 +35,15 @@ void RowTemplateRemarks(const TableCheck& table, std::vector<Remark>& remarks) {
 }  // namespace
 
 std::vector<Remark> RemarksOf(const TableCheck& table) {
-  if (table.step != TableLayoutStep::kFound) return table.remarks;
+  if (!table.found()) return std::vector<Remark>(table.remarks.begin(), table.remarks.end());
   std::vector<Remark> remarks;
-  const std::string& row_template = table.row_template.value_or(std::string());
-  remarks.push_back({false, "expanded: the text from " + Where(table.region_from.value_or(Place{})) + " to " +
-                                Where(table.region_to.value_or(Place{})) +
+  const std::string_view row_template = table.row_template;
+  remarks.push_back({false, "expanded: the text from " + Where(table.region_from) + " to " + Where(table.region_to) +
                                 " is replaced by one filled copy of the row per row line; the row starts at " +
-                                Where(table.row_start.value_or(Place{})) + " with " + Quote(table.row_start_text)});
+                                Where(table.row_start) + " with " + Quote(table.row_start_text)});
   remarks.push_back({false, "row template (" + Counted(static_cast<int64_t>(row_template.size()), "byte") +
                                 "): " + Quote(row_template, 40)});
-  const int64_t open = table.open_groups_per_row.value_or(0);
+  const int64_t open = table.open_groups_per_row;
   if (open > 0) {
     remarks.push_back({false, "each row leaves " + Counted(open, "group") +
                                   " open; vorrel adds the missing \"}\" at the very end "
@@ -53,16 +52,17 @@ std::vector<Remark> RemarksOf(const TableCheck& table) {
     remarks.push_back({true, "each row closes " + Counted(-open, "group") +
                                  " more than it opens: the report's groups no longer match"});
   }
-  remarks.insert(remarks.end(), table.remarks.begin(), table.remarks.end());
+  const auto lost = table.remarks.begin() + table.passed_over;
+  remarks.insert(remarks.end(), table.remarks.begin(), lost);
   RowTemplateRemarks(table, remarks);
-  remarks.insert(remarks.end(), table.lost.begin(), table.lost.end());
+  remarks.insert(remarks.end(), lost, table.remarks.end());
   return remarks;
 }
 
-std::vector<Remark> RemarksOf(const PictureCheck& picture) {
+std::vector<Remark> RemarksOf(const PictureList& pictures, const PictureCheck& picture) {
   std::vector<Remark> remarks;
   const std::string marker = PictureMarker(picture.name);
-  for (const PicturePlace& place : picture.places) {
+  for (const PicturePlace& place : pictures.PlacesOf(picture)) {
     remarks.push_back({false, marker + " at " + Where(place.marker) + ": the picture replaces " + Where(place.from) +
                                   " to " + Where(place.to) + "; with the marker go " + Quote(place.removed_before, 30) +
                                   " before it and " + Quote(place.removed_after, 30) + " after it"});

@@ -37,10 +37,14 @@ class MarkerList {
 
   // Adds markers to the list, after every marker added before: copies of text one after
   // another from at (on one line, as a marker holds no line end). A text is known again by
-  // its bytes, which the adding keeps views of: they must stay while it lasts.
+  // its bytes, which the adding keeps views of: they must stay while it lasts. When it ends,
+  // the list gives back the room its growth took.
   class Adding {
    public:
     explicit Adding(MarkerList& list) : list_(list) {}
+    ~Adding();
+    Adding(const Adding&) = delete;
+    Adding& operator=(const Adding&) = delete;
     void Add(std::string_view text, const Place& at, int64_t copies = 1);
 
    private:
@@ -51,7 +55,7 @@ class MarkerList {
   int64_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   // Each marker text once, in order of first appearance.
-  const std::vector<std::string>& texts() const { return texts_; }
+  std::vector<std::string> texts() const;
   // The names of the markers of the given kinds, each once, in order of first appearance.
   // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".
   std::vector<std::string> Names(std::initializer_list<MarkerKind> kinds) const;
@@ -94,8 +98,13 @@ class MarkerList {
   Place CopyAt(const Run& run, int64_t copy) const;
   // The marker text i with what it stands for, at no place yet.
   FoundMarker Meaning(int32_t i) const;
+  // The marker text i.
+  std::string_view Text(int32_t i) const;
 
-  std::vector<std::string> texts_;
+  // The marker texts one after another, each from its start: a text costs its bytes and one
+  // number, however many there are.
+  std::string text_bytes_;
+  std::vector<size_t> text_starts_;
   std::vector<Run> runs_;
   int64_t count_ = 0;
 };

@@ -26,11 +26,13 @@ void VisitProblems(const CheckResult& result, const Visit& visit) {
   const auto none = [] { return std::string(); };
   remarks(none, result.remarks);
   for (size_t i = 0; i < result.split_markers.size(); ++i) visit(none, nullptr, i);
-  for (const TableCheck& table : result.tables) {
-    remarks([&table] { return "table " + table.name + ": "; }, RemarksOf(table));
+  for (size_t i = 0; i < result.tables.size(); ++i) {
+    const TableCheck table = result.tables[i];
+    remarks([&table] { return "table " + std::string(table.name) + ": "; }, RemarksOf(table));
   }
-  for (const PictureCheck& picture : result.pictures) {
-    remarks([&picture] { return "picture " + picture.name + ": "; }, RemarksOf(picture));
+  for (size_t i = 0; i < result.pictures.size(); ++i) {
+    const PictureCheck picture = result.pictures[i];
+    remarks([&picture] { return "picture " + std::string(picture.name) + ": "; }, RemarksOf(result.pictures, picture));
   }
   if (result.run) {
     remarks(none, result.run->remarks);

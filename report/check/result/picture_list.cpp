@@ -1,0 +1,65 @@
+// The flat list of the pictures' checks: places by index, texts and problems as views.
+#include "report/check/result/picture_list.h"
+
+#include <algorithm>
+
+namespace report::check {
+
+void PictureList::AddPlace(const PicturePlace& place) {
+  const auto index = static_cast<uint32_t>(places_.size());
+  places_.push_back({place.marker, place.from, place.to, removed_.size(),
+                     static_cast<uint32_t>(place.removed_before.size()),
+                     static_cast<uint32_t>(place.removed_after.size())});
+  removed_.append(place.removed_before).append(place.removed_after);
+  for (const Remark& problem : place.problems) {
+    problem_places_.push_back(index);
+    problems_.push_back(problem);
+  }
+}
+
+void PictureList::Add(std::string_view name, const std::vector<Remark>& remarks) {
+  // A picture's places were added before it, after those of the picture before.
+  pictures_.push_back({names_.size(), closed_places_, static_cast<uint32_t>(remarks_.size())});
+  closed_places_ = static_cast<uint32_t>(places_.size());
+  names_.append(name);
+  remarks_.insert(remarks_.end(), remarks.begin(), remarks.end());
+}
+
+PictureCheck PictureList::operator[](size_t i) const {
+  const KeptPicture& picture = pictures_[i];
+  const bool last = i + 1 == pictures_.size();
+  const size_t name_end = last ? names_.size() : pictures_[i + 1].name;
+  const size_t places_end = last ? places_.size() : pictures_[i + 1].first_place;
+  const size_t remarks_end = last ? remarks_.size() : pictures_[i + 1].first_remark;
+  return {std::string_view(names_).substr(picture.name, name_end - picture.name),
+          std::span<const Remark>(remarks_).subspan(picture.first_remark, remarks_end - picture.first_remark),
+          picture.first_place, static_cast<uint32_t>(places_end - picture.first_place)};
+}
+
+void PictureList::ShrinkToFit() {
+  pictures_.shrink_to_fit();
+  names_.shrink_to_fit();
+  remarks_.shrink_to_fit();
+  places_.shrink_to_fit();
+  removed_.shrink_to_fit();
+  problem_places_.shrink_to_fit();
+  problems_.shrink_to_fit();
+}
+
+std::vector<PicturePlace> PictureList::PlacesOf(const PictureCheck& picture) const {
+  std::vector<PicturePlace> places;
+  places.reserve(picture.places);
+  const std::string_view removed(removed_);
+  for (uint32_t i = picture.first_place; i < picture.first_place + picture.places; ++i) {
+    const Kept& kept = places_[i];
+    const auto problems = std::equal_range(problem_places_.begin(), problem_places_.end(), i);
+    const auto first_problem = static_cast<size_t>(problems.first - problem_places_.begin());
+    const auto problem_count = static_cast<size_t>(problems.second - problems.first);
+    places.push_back({kept.marker, kept.from, kept.to, removed.substr(kept.removed, kept.before),
+                      removed.substr(kept.removed + kept.before, kept.after),
+                      std::span<const Remark>(problems_).subspan(first_problem, problem_count)});
+  }
+  return places;
+}
+
+}  // namespace report::check

@@ -1,0 +1,84 @@
+// The tables' checks, kept flat: each table's texts in one string of them all, its rare remarks beside.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/check/result/place.h"
+#include "report/check/result/remark.h"
+#include "report/rules/table_layout.h"
+
+namespace report::check {
+
+// What the check of one table keeps as plain values. The places and the groups per row are a
+// found table's only (step kFound).
+struct TableFacts {
+  TableLayoutStep step = TableLayoutStep::kFound;  // kFound, or the step that failed
+  // What the row template lacks or holds: no "\row" (then nothing else is said of it), no row
+  // definition before it, how many table rows make one copy.
+  bool no_row_end = false;
+  bool no_row_definition = false;
+  // False when no row of the text itself stands between the markers (no table at all, or one
+  // nested in another's cell): then the remark gives that reason, not the writer's markup.
+  bool rows_of_the_text = true;
+  int32_t rows_per_copy = 1;
+  int64_t open_groups_per_row = 0;
+  Place region_from, region_to, row_start;
+  int32_t passed_over = 0;  // how many of the remarks are said before the row template's (TableCheck)
+
+  bool found() const { return step == TableLayoutStep::kFound; }
+};
+
+// How the table layout search went for one table name, as a TableList hands it out (its texts
+// and remarks are views into the list) and as it is handed in. A found table's remarks are
+// worded from what is kept here as the output is written (RemarksOf): thousands of tables keep
+// no sentences. The texts of the row are a found table's only.
+struct TableCheck : TableFacts {
+  std::string_view name;
+  std::string_view row_template;
+  std::string_view row_start_text;  // the template's first bytes from row_start, as the remark quotes them
+  std::string_view text_after_row;  // the visible text after the row template's last "\row"
+  // Remarks kept as sentences: why a table was not expanded, or for a found table the groups
+  // its cut passes over (the first passed_over ones, said before the row template's remarks),
+  // then what the cut drops (said after them).
+  std::span<const Remark> remarks;
+};
+
+// Every table's check, in order, so that thousands of tables cost no string or vector each: a
+// found table without remarks keeps its places, a few numbers and the bytes of its name, row
+// template, row start and text after the row. Example: Add(t) then list[0] gives back t's
+// fields with views of copies of its texts and remarks.
+class TableList {
+ public:
+  // Adds a table: its texts and remarks are copied.
+  void Add(const TableCheck& table);
+  // Gives back the room the adding took beyond what is kept.
+  void ShrinkToFit();
+
+  size_t size() const { return tables_.size(); }
+  bool empty() const { return tables_.empty(); }
+  // The i'th table, valid while the list lasts unchanged.
+  TableCheck operator[](size_t i) const;
+  // The remarks of the i'th table, to be reworded where they stand.
+  std::span<Remark> Remarks(size_t i);
+
+ private:
+  struct Kept : TableFacts {
+    size_t texts = 0;  // its name, row template, row start text and text after the row, into texts_
+    uint32_t name = 0, row_template = 0, row_start_text = 0;  // sizes; the text after the row ends the texts
+    uint32_t first_remark = 0;                                // into remarks_, up to the next table's
+  };
+  // Where the i'th table's texts and remarks end: where the next one's begin.
+  size_t TextsEnd(size_t i) const;
+  size_t RemarksEnd(size_t i) const;
+
+  std::vector<Kept> tables_;
+  std::string texts_;
+  std::vector<Remark> remarks_;
+};
+
+}  // namespace report::check
