@@ -93,23 +93,31 @@ std::string MarkerDescription(const FoundMarker& marker) {
 }
 
 // What a split marker is and what to do about it, for its kind of split.
+// Made in one string: millions of split markers each have one.
 std::string SplitSentence(const SplitMarker& marker) {
-  const std::string what = marker.text + " at " + Where(marker.at) + " to " + Where(marker.end) +
-                           " is not one piece in the file, so vorrel never finds it";
+  std::string sentence;
+  sentence.reserve(256);
+  sentence += marker.text;
+  sentence += " at ";
+  AppendWhere(sentence, marker.at);
+  sentence += " to ";
+  AppendWhere(sentence, marker.end);
+  sentence += " is not one piece in the file, so vorrel never finds it";
   if (marker.changes_look) {
-    return what +
-           ": its formatting changes inside it; give the whole marker one formatting, or let vorrel-check --fix "
-           "give it the formatting of its first character";
-  }
-  if (marker.escaped) {
+    sentence +=
+        ": its formatting changes inside it; give the whole marker one formatting, or let vorrel-check --fix "
+        "give it the formatting of its first character";
+  } else if (marker.escaped) {
     // Retyping cannot help: the word processor writes such a letter as an escape every time.
-    return what +
-           ": the word processor writes a letter of it as an escape (such as \"\\'c9\"), however it is typed; let "
-           "vorrel-check --fix write the letter itself, or give the marker a name of letters A to Z";
+    sentence +=
+        ": the word processor writes a letter of it as an escape (such as \"\\'c9\"), however it is typed; let "
+        "vorrel-check --fix write the letter itself, or give the marker a name of letters A to Z";
+  } else {
+    sentence +=
+        ": the word processor split it where it does not show; retype it in one go, or let "
+        "vorrel-check --fix join it";
   }
-  return what +
-         ": the word processor split it where it does not show; retype it in one go, or let "
-         "vorrel-check --fix join it";
+  return sentence;
 }
 
 // Every problem of a check, each as one line: what it is about, then the remark.
@@ -469,16 +477,29 @@ void OutputText(const CheckResult& result, const OutputSink& sink) {
 
   out += "\n" + Heading("Markers", static_cast<size_t>(result.markers.size()));
   for (const FoundMarker& marker : result.markers) {
-    out += "  " + Where(marker.at) + "  " + ShownAsText(marker.text, page) + "  " +
-           ShownAsText(MarkerDescription(marker), page) + "\n";
+    out += "  ";
+    AppendWhere(out, marker.at);
+    out += "  ";
+    out += ShownAsText(marker.text, page);
+    out += "  ";
+    out += ShownAsText(MarkerDescription(marker), page);
+    out += '\n';
     piece();
   }
 
   out += "\n" + Heading("Split markers", result.split_markers.size());
   for (size_t i = 0; i < result.split_markers.size(); ++i) {
     const SplitMarker marker = result.split_markers[i];
-    out += "  problem: " + ShownAsText(SplitSentence(marker), page) + ". In it:\n";
-    for (const Markup& piece : marker.markup) out += "    " + Quote(piece.text, 40) + " at " + Where(piece.at) + "\n";
+    out += "  problem: ";
+    out += ShownAsText(SplitSentence(marker), page);
+    out += ". In it:\n";
+    for (const Markup& piece : marker.markup) {
+      out += "    ";
+      out += Quote(piece.text, 40);
+      out += " at ";
+      AppendWhere(out, piece.at);
+      out += '\n';
+    }
     piece();
   }
 

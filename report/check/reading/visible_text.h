@@ -39,7 +39,10 @@ class VisibleText {
   const std::vector<Unwritable>& unwritable() const { return unwritable_; }
   // The 0-based offset in the file of what shows text()[i], and how many bytes it takes
   // there (1 for a plain byte, 4 for "\'e9").
-  size_t SourceOf(size_t i) const { return RunOf(i).source + (i - RunOf(i).shown); }
+  size_t SourceOf(size_t i) const {
+    const Run& run = RunOf(i);
+    return run.source + (i - run.shown);
+  }
   size_t SourceLength(size_t i) const { return RunOf(i).width; }
   // The index of the first character whose source begins at or after the file offset source
   // (text().size() when none does).

@@ -1,6 +1,7 @@
 // Small pieces of the checker's plain-words remarks.
 #include "report/check/result/wording.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -30,7 +31,14 @@ void AppendUtf8(std::string& out, char16_t c) {
 // as high says.
 void AppendShown(std::string& out, std::string_view text, HighBytes high = HighBytes::kHex,
                  const UpperHalf* upper_half = nullptr) {
-  for (const char c : text) {
+  // Printable ASCII shows as it is, whatever high says: such bytes go out a run at a time.
+  const auto printable = [](char c) { return c >= ' ' && c <= '~'; };
+  for (auto at = text.begin(); at != text.end(); ++at) {
+    const auto plain_end = std::find_if_not(at, text.end(), printable);
+    out.append(at, plain_end);
+    if (plain_end == text.end()) break;
+    at = plain_end;
+    const char c = *at;
     const auto byte = static_cast<unsigned char>(c);
     const char16_t shown = byte > 0x7F && upper_half != nullptr ? (*upper_half)[byte - 0x80] : 0;
     if (c == '\r') {
@@ -63,9 +71,20 @@ std::string Quoted(std::string_view text, size_t keep, HighBytes high, const Upp
 
 }  // namespace
 
+void AppendWhere(std::string& out, const Place& place) {
+  out += std::to_string(place.line);
+  out += ':';
+  out += std::to_string(place.column);
+  out += " (byte ";
+  out += std::to_string(place.offset);
+  out += ')';
+}
+
 std::string Where(const Place& place) {
-  return std::to_string(place.line) + ":" + std::to_string(place.column) + " (byte " + std::to_string(place.offset) +
-         ")";
+  std::string where;
+  where.reserve(32);  // "line:column (byte offset)" in one allocation
+  AppendWhere(where, place);
+  return where;
 }
 
 std::string Quote(std::string_view text, size_t keep) { return Quoted(text, keep, HighBytes::kHex, nullptr); }

@@ -12,6 +12,8 @@ namespace report::check {
 
 // "12:40 (byte 2301)".
 std::string Where(const Place& place);
+// Where(place) on the end of out, for the lines written by the thousand.
+void AppendWhere(std::string& out, const Place& place);
 
 // The text in double quotes, control bytes and bytes from 128 up written as <CR>, <LF>,
 // <TAB> or <hex>. A text longer than 2 * keep bytes (keep > 0) shows its first and last
