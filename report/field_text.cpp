@@ -134,12 +134,14 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
   uint32_t tail_length = 0;
   uint32_t tail_hashes = 0;
   {
+    // The stretch end falls in goes, but where begin falls in it too: then it keeps its pieces.
+    const bool ending_goes = end_in != first;
     const Stretch& ending = stretches_[end_in];
     if (end_offset < ending.length) {
       const auto [piece, offset] = PieceAt(end_in, end_offset);
       tail_first = piece;
       tail_last = ending.last_piece;
-      if (offset > 0 && end_in != first) {
+      if (offset > 0 && ending_goes) {
         // The piece's bytes before end go: it keeps only the tail's.
         pieces_[piece].data += offset;
         pieces_[piece].size -= offset;
@@ -150,12 +152,11 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
         if (cut.next != kNone) pieces_[cut.next].prev = tail_first;
         if (tail_last == piece) tail_last = tail_first;
       }
-      if (end_in != first && tail_first != ending.first_piece) FreePieces(ending.first_piece, pieces_[tail_first].prev);
-      if (end_in != first) pieces_[tail_first].prev = kNone;
+      if (ending_goes && tail_first != ending.first_piece) FreePieces(ending.first_piece, pieces_[tail_first].prev);
       tail_length = ending.length - end_offset;
       tail_hashes = ending.hashes;
     } else {
-      if (end_in != first && ending.first_piece != kNone) FreePieces(ending.first_piece, ending.last_piece);
+      if (ending_goes && ending.first_piece != kNone) FreePieces(ending.first_piece, ending.last_piece);
       tail_hashes = ending.length + ending.hashes - end_offset;
     }
   }

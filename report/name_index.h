@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "toolkit/packed_texts.h"
 
 namespace report {
 
@@ -23,19 +24,17 @@ class NameIndex {
   // having changed nothing.
   uint32_t Add(std::string_view name);
 
-  size_t Size() const { return starts_.size(); }
+  size_t Size() const { return names_.size(); }
   // About how many bytes this holds.
   size_t Footprint() const;
 
  private:
   // The slot where name stands, or the empty one where it would go.
   size_t SlotOf(std::string_view name) const;
-  std::string_view NameAt(uint32_t number) const;
   void Grow();
 
-  std::vector<uint32_t> slots_;   // a name's number, or kNone; the size a power of two
-  std::vector<uint32_t> starts_;  // where each name's bytes begin in bytes_
-  std::string bytes_;             // the names one after another
+  std::vector<uint32_t> slots_;  // a name's number, or kNone; the size a power of two
+  toolkit::PackedTexts names_;   // by number
 };
 
 }  // namespace report

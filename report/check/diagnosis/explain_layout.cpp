@@ -345,13 +345,11 @@ PictureList CheckPictures(std::string_view text, const MarkerList& markers, cons
   PictureList pictures;
   for (const std::string& name : names) {
     const auto found = occurrences.find(PictureMarker(name));
-    if (found == occurrences.end()) {
-      CheckPicture(text, name, places, {}, pictures);
-      continue;
-    }
-    CheckPicture(text, name, places, found->second, pictures);
+    const bool any = found != occurrences.end();
+    CheckPicture(text, name, places, any ? std::span<const int32_t>(found->second) : std::span<const int32_t>(),
+                 pictures);
     // Each marker's occurrences are asked for once: they go as soon as they are checked.
-    occurrences.erase(found);
+    if (any) occurrences.erase(found);
   }
   pictures.ShrinkToFit();
   return pictures;

@@ -92,8 +92,8 @@ std::string MarkerDescription(const FoundMarker& marker) {
   return MarkerKindName(marker.kind) + " " + marker.name;
 }
 
-// What a split marker is and what to do about it, for its kind of split.
-// Made in one string: millions of split markers each have one.
+// What a split marker is and what to do about it, for its kind of split, made in one string:
+// millions of split markers each have one.
 std::string SplitSentence(const SplitMarker& marker) {
   std::string sentence;
   sentence.reserve(256);

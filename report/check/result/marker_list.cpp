@@ -17,9 +17,7 @@ void MarkerList::Adding::Add(std::string_view text, const Place& at, int64_t cop
   if (copies <= 0) return;
   auto found = index_.find(text);
   if (found == index_.end()) {
-    found = index_.emplace(text, static_cast<int32_t>(list_.text_starts_.size())).first;
-    list_.text_starts_.push_back(list_.text_bytes_.size());
-    list_.text_bytes_.append(text);
+    found = index_.emplace(text, static_cast<int32_t>(list_.texts_.Add(text))).first;
   }
   // A run's count is an int32_t: a longer run is kept as several.
   constexpr int64_t kMostCopies = std::numeric_limits<int32_t>::max();
@@ -34,27 +32,19 @@ void MarkerList::Adding::Add(std::string_view text, const Place& at, int64_t cop
 }
 
 MarkerList::Adding::~Adding() {
-  list_.text_bytes_.shrink_to_fit();
-  list_.text_starts_.shrink_to_fit();
+  list_.texts_.ShrinkToFit();
   list_.runs_.shrink_to_fit();
-}
-
-std::string_view MarkerList::Text(int32_t i) const {
-  const auto index = static_cast<size_t>(i);
-  const size_t start = text_starts_[index];
-  const size_t end = index + 1 < text_starts_.size() ? text_starts_[index + 1] : text_bytes_.size();
-  return std::string_view(text_bytes_).substr(start, end - start);
 }
 
 std::vector<std::string> MarkerList::texts() const {
   std::vector<std::string> texts;
-  for (size_t i = 0; i < text_starts_.size(); ++i) texts.emplace_back(Text(static_cast<int32_t>(i)));
+  for (size_t i = 0; i < texts_.size(); ++i) texts.emplace_back(texts_[i]);
   return texts;
 }
 
 FoundMarker MarkerList::Meaning(int32_t i) const {
   FoundMarker marker;
-  marker.text = std::string(Text(i));
+  marker.text = std::string(texts_[static_cast<size_t>(i)]);
   const MarkerMeaning meaning = ReadMarker(marker.text);
   marker.kind = meaning.kind;
   marker.name = std::string(meaning.name);
@@ -65,8 +55,8 @@ FoundMarker MarkerList::Meaning(int32_t i) const {
 std::vector<std::string> MarkerList::Names(std::initializer_list<MarkerKind> kinds) const {
   std::vector<std::string> names;
   std::unordered_set<std::string_view> seen;  // views of the texts' names
-  for (size_t i = 0; i < text_starts_.size(); ++i) {
-    const MarkerMeaning meaning = ReadMarker(Text(static_cast<int32_t>(i)));
+  for (size_t i = 0; i < texts_.size(); ++i) {
+    const MarkerMeaning meaning = ReadMarker(texts_[i]);
     if (std::find(kinds.begin(), kinds.end(), meaning.kind) != kinds.end() && seen.insert(meaning.name).second) {
       names.emplace_back(meaning.name);
     }
@@ -75,7 +65,7 @@ std::vector<std::string> MarkerList::Names(std::initializer_list<MarkerKind> kin
 }
 
 Place MarkerList::CopyAt(const Run& run, int64_t copy) const {
-  const int64_t step = copy * static_cast<int64_t>(Text(run.text).size());
+  const int64_t step = copy * static_cast<int64_t>(texts_[static_cast<size_t>(run.text)].size());
   // As Places counts a column: the offset from the line's start, kept in an int32_t.
   return Place{run.at.offset + step, run.at.line, static_cast<int32_t>(run.at.column + step)};
 }

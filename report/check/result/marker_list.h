@@ -12,6 +12,7 @@
 
 #include "report/check/result/place.h"
 #include "report/rules/markers.h"
+#include "toolkit/packed_texts.h"
 
 namespace report::check {
 
@@ -98,13 +99,8 @@ class MarkerList {
   Place CopyAt(const Run& run, int64_t copy) const;
   // The marker text i with what it stands for, at no place yet.
   FoundMarker Meaning(int32_t i) const;
-  // The marker text i.
-  std::string_view Text(int32_t i) const;
 
-  // The marker texts one after another, each from its start: a text costs its bytes and one
-  // number, however many there are.
-  std::string text_bytes_;
-  std::vector<size_t> text_starts_;
+  toolkit::PackedTexts texts_;  // each marker text once, by number
   std::vector<Run> runs_;
   int64_t count_ = 0;
 };

@@ -19,26 +19,25 @@ void PictureList::AddPlace(const PicturePlace& place) {
 
 void PictureList::Add(std::string_view name, const std::vector<Remark>& remarks) {
   // A picture's places were added before it, after those of the picture before.
-  pictures_.push_back({names_.size(), closed_places_, static_cast<uint32_t>(remarks_.size())});
+  pictures_.push_back({closed_places_, static_cast<uint32_t>(remarks_.size())});
   closed_places_ = static_cast<uint32_t>(places_.size());
-  names_.append(name);
+  names_.Add(name);
   remarks_.insert(remarks_.end(), remarks.begin(), remarks.end());
 }
 
 PictureCheck PictureList::operator[](size_t i) const {
   const KeptPicture& picture = pictures_[i];
   const bool last = i + 1 == pictures_.size();
-  const size_t name_end = last ? names_.size() : pictures_[i + 1].name;
   const size_t places_end = last ? places_.size() : pictures_[i + 1].first_place;
   const size_t remarks_end = last ? remarks_.size() : pictures_[i + 1].first_remark;
-  return {std::string_view(names_).substr(picture.name, name_end - picture.name),
+  return {names_[i],
           std::span<const Remark>(remarks_).subspan(picture.first_remark, remarks_end - picture.first_remark),
           picture.first_place, static_cast<uint32_t>(places_end - picture.first_place)};
 }
 
 void PictureList::ShrinkToFit() {
   pictures_.shrink_to_fit();
-  names_.shrink_to_fit();
+  names_.ShrinkToFit();
   remarks_.shrink_to_fit();
   places_.shrink_to_fit();
   removed_.shrink_to_fit();

@@ -10,6 +10,7 @@
 
 #include "report/check/result/place.h"
 #include "report/check/result/remark.h"
+#include "toolkit/packed_texts.h"
 
 namespace report::check {
 
@@ -58,14 +59,13 @@ class PictureList {
     size_t removed = 0;  // where its removed_before begins in removed_, its removed_after right after
     uint32_t before = 0, after = 0;
   };
-  // Where a picture's name, places and remarks begin: each ends where the next one's begins.
+  // Where a picture's places and remarks begin: each ends where the next one's begins.
   struct KeptPicture {
-    size_t name = 0;  // into names_
     uint32_t first_place = 0;
     uint32_t first_remark = 0;
   };
   std::vector<KeptPicture> pictures_;
-  std::string names_;
+  toolkit::PackedTexts names_;  // by picture
   std::vector<Remark> remarks_;
   std::vector<Kept> places_;
   uint32_t closed_places_ = 0;  // the places that belong to the pictures added
