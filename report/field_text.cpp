@@ -45,24 +45,27 @@ size_t StretchCount(std::string_view text) {
 
 }  // namespace
 
-FieldText::FieldText(std::string_view text, size_t longest) : length_(text.size()), longest_(longest) {
-  // Room for exactly the template's stretches and pieces: what a line gives up, the next one reuses.
-  const size_t count = StretchCount(text);
-  stretches_.reserve(count);
-  pieces_.reserve(count);
-  first_ = NewStretch();
-  uint32_t last = first_;
-  size_t at = 0;
-  for (size_t hash = text.find('#'); hash != std::string_view::npos; hash = text.find('#', at)) {
-    last = Put(last, text.substr(at, hash - at));
+FieldText::FieldText(std::string_view text, size_t longest)
+    : template_(text.data()), length_(text.size()), longest_(longest) {
+  // Room for exactly the template's stretches, numbered in the order of the text: what a line
+  // gives up, the next one reuses. Their bytes stay where the template has them.
+  stretches_.reserve(StretchCount(text));
+  for (size_t at = 0;;) {
+    const size_t hash = std::min(text.find('#', at), text.size());
+    Stretch& s = stretches_.emplace_back();
+    s.length = static_cast<uint32_t>(hash - at);
+    if (s.length != 0) s.first_piece = kInTemplate | static_cast<uint32_t>(at);
+    if (hash == text.size()) break;
     at = std::min(text.find_first_not_of('#', hash), text.size());
-    stretches_[last].hashes += static_cast<uint32_t>(at - hash);
+    s.hashes = static_cast<uint32_t>(at - hash);
+    if (at == text.size()) break;  // a run of "#"s at the very end has no stretch after it
   }
-  Put(last, text.substr(at));
-  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) Index(s);
-  // The stretches were numbered in the order of the text.
   order_.Build(stretches_.size(), [this](uint32_t s) { return stretches_[s].length + stretches_[s].hashes; });
-  ordered_ = true;
+  for (uint32_t s = 0; s < stretches_.size(); ++s) Index(s);
+  // The names grew by doubling; most of them are the template's, and a text of many short
+  // stretches has tens of thousands.
+  names_.ShrinkToFit();
+  buckets_.shrink_to_fit();
 }
 
 bool FieldText::Takes(std::string_view line) {
@@ -92,13 +95,13 @@ bool FieldText::Replace(std::string_view name, std::string_view value, int32_t& 
   // share a "#", the first and then every other one.
   matches_.clear();
   for (uint32_t s = buckets_[bucket]; s != kNone; s = stretches_[s].bucket_next) {
-    const Stretch& before = stretches_[stretches_[s].prev];
-    if (before.bucket == bucket && before.hashes == 1) continue;  // inside a chain: its start takes it
+    const uint32_t before = order_.Before(s);  // there is one: the first stretch is never indexed
+    if (stretches_[before].hashes == 1 && IndexedAs(before, name)) continue;  // inside a chain: its start takes it
     bool take = true;
     for (uint32_t c = s;; take = !take) {
       if (take) matches_.push_back(c);
-      const uint32_t next = stretches_[c].next;
-      if (stretches_[c].hashes != 1 || next == kNone || stretches_[next].bucket != bucket) break;
+      const uint32_t next = Next(c);
+      if (stretches_[c].hashes != 1 || next == kNone || !IndexedAs(next, name)) break;
       c = next;
     }
   }
@@ -125,7 +128,12 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
   const auto [first, begin_offset] = order_.At(begin);
   const auto [end_in, last_offset] = order_.At(end - 1);
   const uint32_t end_offset = last_offset + 1;
-  const uint32_t after = stretches_[end_in].next;
+  // The piece begin falls in, found before the tail is cut off where both are in one stretch.
+  std::pair<uint32_t, uint32_t> begin_piece{kNone, 0};
+  if (begin_offset < stretches_[first].length) {
+    OwnPieces(first);
+    begin_piece = PieceAt(first, begin_offset);
+  }
 
   // What stays after end: the rest of that stretch's bytes (its pieces from end_offset on) and
   // its "#"s, or only the rest of its "#"s. Pieces the text no longer holds are freed for reuse.
@@ -138,9 +146,10 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
     const bool ending_goes = end_in != first;
     const Stretch& ending = stretches_[end_in];
     if (end_offset < ending.length) {
+      OwnPieces(end_in);
       const auto [piece, offset] = PieceAt(end_in, end_offset);
       tail_first = piece;
-      tail_last = ending.last_piece;
+      tail_last = LastPiece(ending);
       if (offset > 0 && ending_goes) {
         // The piece's bytes before end go: it keeps only the tail's.
         pieces_[piece].data += offset;
@@ -156,7 +165,9 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
       tail_length = ending.length - end_offset;
       tail_hashes = ending.hashes;
     } else {
-      if (ending_goes && ending.first_piece != kNone) FreePieces(ending.first_piece, ending.last_piece);
+      if (ending_goes && ending.first_piece != kNone && !InTemplate(ending)) {
+        FreePieces(ending.first_piece, LastPiece(ending));
+      }
       tail_hashes = ending.length + ending.hashes - end_offset;
     }
   }
@@ -170,36 +181,37 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
     if (begin_offset >= starting.length) {
       kept_hashes = begin_offset - starting.length;
     } else {
-      const auto [piece, offset] = PieceAt(first, begin_offset);
+      const auto [piece, offset] = begin_piece;
       // Where first holds the tail too, its pieces stay until this object goes.
       const uint32_t gone = offset > 0 ? pieces_[piece].next : piece;
-      if (end_in != first && gone != kNone) FreePieces(gone, starting.last_piece);
+      if (end_in != first && gone != kNone) FreePieces(gone, LastPiece(starting));
+      uint32_t kept_last = piece;
       if (offset > 0) {
         pieces_[piece].size = offset;
-        starting.last_piece = piece;
       } else {
-        starting.last_piece = pieces_[piece].prev;
-        if (starting.last_piece == kNone) starting.first_piece = kNone;
+        kept_last = piece == starting.first_piece ? kNone : pieces_[piece].prev;
       }
-      if (starting.last_piece != kNone) pieces_[starting.last_piece].next = kNone;
+      if (kept_last == kNone) {
+        starting.first_piece = kNone;
+      } else {
+        pieces_[kept_last].next = kNone;
+        pieces_[starting.first_piece].prev = kept_last;
+      }
       starting.length = begin_offset;
     }
   }
   if (end_in != first) {
-    for (uint32_t s = stretches_[first].next;;) {
-      const uint32_t next = stretches_[s].next;
+    for (uint32_t s = Next(first);;) {
+      const uint32_t next = Next(s);
       Unindex(s);
       order_.Remove(s);
-      if (s != end_in && stretches_[s].first_piece != kNone) {
-        FreePieces(stretches_[s].first_piece, stretches_[s].last_piece);
-      }
+      const Stretch& gone = stretches_[s];
+      if (s != end_in && gone.first_piece != kNone && !InTemplate(gone)) FreePieces(gone.first_piece, LastPiece(gone));
       FreeStretch(s);
       if (s == end_in) break;
       s = next;
     }
   }
-  stretches_[first].next = after;
-  if (after != kNone) stretches_[after].prev = first;
   stretches_[first].hashes = kept_hashes;
 
   uint32_t last = first;
@@ -216,22 +228,15 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
   }
   if (tail_first != kNone) {
     if (stretches_[last].hashes != 0) last = Follow(last);
-    Stretch& ending = stretches_[last];
-    if (ending.first_piece == kNone) {
-      ending.first_piece = tail_first;
-    } else {
-      pieces_[ending.last_piece].next = tail_first;
-    }
-    pieces_[tail_first].prev = ending.last_piece;
-    ending.last_piece = tail_last;
-    ending.length += tail_length;
+    Append(last, tail_first, tail_last);
+    stretches_[last].length += tail_length;
   }
   stretches_[last].hashes += tail_hashes;
-  const uint32_t next = stretches_[last].next;
+  const uint32_t next = Next(last);
   if (stretches_[last].hashes == 0 && next != kNone) Join(last, next);
   length_ = length_ - (end - begin) + value_size;
 
-  for (uint32_t s = first;; s = stretches_[s].next) {
+  for (uint32_t s = first;; s = Next(s)) {
     Weigh(s);
     Index(s);
     if (s == last) break;
@@ -241,21 +246,12 @@ void FieldText::ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::
 // Stretch gone, which follows into with no "#" between them, becomes the end of into.
 void FieldText::Join(uint32_t into, uint32_t gone_stretch) {
   Unindex(gone_stretch);
-  Stretch& joined = stretches_[into];
+  OwnPieces(gone_stretch);
   const Stretch& gone = stretches_[gone_stretch];
-  if (gone.first_piece != kNone) {
-    if (joined.first_piece == kNone) {
-      joined.first_piece = gone.first_piece;
-    } else {
-      pieces_[joined.last_piece].next = gone.first_piece;
-    }
-    pieces_[gone.first_piece].prev = joined.last_piece;
-    joined.last_piece = gone.last_piece;
-  }
+  if (gone.first_piece != kNone) Append(into, gone.first_piece, LastPiece(gone));
+  Stretch& joined = stretches_[into];
   joined.length += gone.length;
   joined.hashes = gone.hashes;
-  joined.next = gone.next;
-  if (gone.next != kNone) stretches_[gone.next].prev = into;
   order_.Remove(gone_stretch);
   FreeStretch(gone_stretch);
 }
@@ -272,19 +268,14 @@ uint32_t FieldText::Put(uint32_t after, std::string_view bytes) {
 // A new, empty stretch after stretch after.
 uint32_t FieldText::Follow(uint32_t after) {
   const uint32_t made = NewStretch();
-  Stretch& s = stretches_[made];
-  s.prev = after;
-  s.next = stretches_[after].next;
-  if (s.next != kNone) stretches_[s.next].prev = made;
-  stretches_[after].next = made;
-  if (ordered_) order_.InsertAfter(after, made, 0);
+  order_.InsertAfter(after, made, 0);
   return made;
 }
 
 uint32_t FieldText::NewStretch() {
   if (free_stretch_ != kNone) {
     const uint32_t reused = free_stretch_;
-    free_stretch_ = stretches_[reused].next;
+    free_stretch_ = stretches_[reused].bucket_next;
     stretches_[reused] = Stretch();
     return reused;
   }
@@ -293,7 +284,7 @@ uint32_t FieldText::NewStretch() {
 }
 
 void FieldText::FreeStretch(uint32_t stretch) {
-  stretches_[stretch].next = free_stretch_;
+  stretches_[stretch].bucket_next = free_stretch_;
   free_stretch_ = stretch;
 }
 
@@ -315,15 +306,51 @@ void FieldText::FreePieces(uint32_t first, uint32_t last) {
 }
 
 void FieldText::AddPiece(uint32_t stretch, const char* data, size_t size) {
-  const uint32_t piece = NewPiece({data, static_cast<uint32_t>(size), kNone, stretches_[stretch].last_piece});
+  const uint32_t piece = NewPiece({data, static_cast<uint32_t>(size), kNone, kNone});
+  Append(stretch, piece, piece);
+  stretches_[stretch].length += static_cast<uint32_t>(size);
+}
+
+void FieldText::Append(uint32_t stretch, uint32_t first, uint32_t last) {
+  OwnPieces(stretch);
   Stretch& s = stretches_[stretch];
   if (s.first_piece == kNone) {
-    s.first_piece = piece;
+    s.first_piece = first;
   } else {
-    pieces_[s.last_piece].next = piece;
+    const uint32_t had_last = LastPiece(s);
+    pieces_[had_last].next = first;
+    pieces_[first].prev = had_last;
   }
-  s.last_piece = piece;
-  s.length += static_cast<uint32_t>(size);
+  pieces_[s.first_piece].prev = last;
+}
+
+void FieldText::OwnPieces(uint32_t stretch) {
+  if (!InTemplate(stretches_[stretch])) return;
+  const uint32_t piece = NewPiece({TemplateBytes(stretches_[stretch]), stretches_[stretch].length, kNone, kNone});
+  stretches_[stretch].first_piece = piece;
+  pieces_[piece].prev = piece;
+}
+
+template <typename Take>
+void FieldText::EachPiece(uint32_t stretch, Take take) const {
+  const Stretch& s = stretches_[stretch];
+  if (InTemplate(s)) {
+    take(TemplateBytes(s), s.length);
+    return;
+  }
+  for (uint32_t p = s.first_piece; p != kNone; p = pieces_[p].next) take(pieces_[p].data, pieces_[p].size);
+}
+
+bool FieldText::IndexedAs(uint32_t stretch, std::string_view name) const {
+  const Stretch& s = stretches_[stretch];
+  if (s.bucket_prev == kNone || s.length != name.size()) return false;
+  bool same = true;
+  size_t at = 0;
+  EachPiece(stretch, [&](const char* data, size_t size) {
+    same = same && name.substr(at, size) == std::string_view(data, size);
+    at += size;
+  });
+  return same;
 }
 
 // The piece that holds the byte at offset (less than the stretch's length) and the byte's offset
@@ -339,7 +366,7 @@ std::pair<uint32_t, uint32_t> FieldText::PieceAt(uint32_t stretch, uint32_t offs
     return {p, offset};
   }
   uint32_t from_end = s.length - offset;
-  uint32_t p = s.last_piece;
+  uint32_t p = LastPiece(s);
   while (from_end > pieces_[p].size) {
     from_end -= pieces_[p].size;
     p = pieces_[p].prev;
@@ -367,7 +394,10 @@ std::string FieldText::Bytes(uint64_t begin, uint64_t end) const {
   while (bytes.size() < size) {
     const Stretch& stretch = stretches_[s];
     uint32_t skip = offset;
-    if (offset < stretch.length) {
+    if (offset < stretch.length && InTemplate(stretch)) {
+      bytes.append(TemplateBytes(stretch) + offset, std::min<size_t>(stretch.length - offset, size - bytes.size()));
+      skip = 0;
+    } else if (offset < stretch.length) {
       auto [p, in_piece] = PieceAt(s, offset);
       for (; p != kNone && bytes.size() < size; p = pieces_[p].next, in_piece = 0) {
         bytes.append(pieces_[p].data + in_piece, std::min<size_t>(pieces_[p].size - in_piece, size - bytes.size()));
@@ -377,7 +407,7 @@ std::string FieldText::Bytes(uint64_t begin, uint64_t end) const {
       skip -= stretch.length;
     }
     bytes.append(std::min<size_t>(stretch.hashes - skip, size - bytes.size()), '#');
-    s = stretch.next;
+    s = Next(s);
     offset = 0;
   }
   return bytes;
@@ -438,36 +468,45 @@ uint64_t FieldText::FindLastByte(char c, uint64_t begin, uint64_t end) const {
 
 // A stretch is indexed when it can be a marker's name: a "#" on both sides, and as long as one.
 void FieldText::Index(uint32_t stretch) {
-  Stretch& s = stretches_[stretch];
-  s.bucket = kNone;
-  if (s.prev == kNone || s.hashes == 0 || s.length == 0 || s.length > longest_) return;
+  const Stretch& s = stretches_[stretch];
+  if (stretch == first_ || s.hashes == 0 || s.length == 0 || s.length > longest_) return;
   name_.clear();
-  for (uint32_t p = s.first_piece; p != kNone; p = pieces_[p].next) name_.append(pieces_[p].data, pieces_[p].size);
+  EachPiece(stretch, [this](const char* data, size_t size) { name_.append(data, size); });
   const uint32_t bucket = names_.Add(name_);
   if (bucket >= buckets_.size()) buckets_.resize(bucket + 1, kNone);
   Stretch& t = stretches_[stretch];
-  t.bucket = bucket;
-  t.bucket_prev = kNone;
-  t.bucket_next = buckets_[t.bucket];
+  t.bucket_prev = kFirstOf | bucket;
+  t.bucket_next = buckets_[bucket];
   if (t.bucket_next != kNone) stretches_[t.bucket_next].bucket_prev = stretch;
-  buckets_[t.bucket] = stretch;
+  buckets_[bucket] = stretch;
 }
 
 void FieldText::Unindex(uint32_t stretch) {
   Stretch& s = stretches_[stretch];
-  if (s.bucket == kNone) return;
-  if (s.bucket_prev == kNone) {
-    buckets_[s.bucket] = s.bucket_next;
+  if (s.bucket_prev == kNone) return;
+  if ((s.bucket_prev & kFirstOf) != 0) {
+    buckets_[s.bucket_prev & ~kFirstOf] = s.bucket_next;
   } else {
     stretches_[s.bucket_prev].bucket_next = s.bucket_next;
   }
   if (s.bucket_next != kNone) stretches_[s.bucket_next].bucket_prev = s.bucket_prev;
-  s.bucket = kNone;
+  s.bucket_prev = kNone;
+  s.bucket_next = kNone;
 }
 
 void FieldText::DropIndex() {
+  // The stretches' order goes into their bucket_next, which no name needs any more, so that the
+  // tree can go too.
+  for (uint32_t s = first_; s != kNone;) {
+    const uint32_t next = Next(s);
+    stretches_[s].bucket_next = next;
+    s = next;
+  }
+  dropped_ = true;
   order_ = StretchOrder();
-  names_ = NameIndex();
+  // Swapped out rather than assigned: a string assigned an empty one keeps its room.
+  NameIndex none;
+  std::swap(names_, none);
   buckets_ = std::vector<uint32_t>();
   matches_ = std::vector<uint32_t>();
 }
@@ -475,21 +514,19 @@ void FieldText::DropIndex() {
 std::string FieldText::Text() const {
   std::string text;
   text.reserve(static_cast<size_t>(length_));
-  for (uint32_t s = first_; s != kNone; s = stretches_[s].next) {
-    for (uint32_t p = stretches_[s].first_piece; p != kNone; p = pieces_[p].next) {
-      text.append(pieces_[p].data, pieces_[p].size);
-    }
+  for (uint32_t s = first_; s != kNone; s = dropped_ ? stretches_[s].bucket_next : Next(s)) {
+    EachPiece(s, [&text](const char* data, size_t size) { text.append(data, size); });
     text.append(stretches_[s].hashes, '#');
   }
   return text;
 }
 
 size_t FieldText::LeastFootprint(std::string_view text) {
-  return StretchCount(text) * (sizeof(Stretch) + sizeof(Piece) + StretchOrder::kNodeSize);
+  return StretchCount(text) * (sizeof(Stretch) + StretchOrder::kNodeSize);
 }
 
 size_t FieldText::Footprint() const {
-  return pieces_.capacity() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) + order_.Footprint() +
+  return pieces_.size() * sizeof(Piece) + stretches_.capacity() * sizeof(Stretch) + order_.Footprint() +
          (buckets_.capacity() + matches_.capacity()) * sizeof(uint32_t) + names_.Footprint();
 }
 

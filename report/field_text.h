@@ -7,10 +7,13 @@
 // removes its two "#"s and puts the value's stretches in, joining the stretches on either side
 // where no "#" is left between them: only the stretches around each replaced marker change, and
 // only they are indexed again. So a field line costs its own markers, not the text's length, and
-// the text is written once, at the end, from the pieces of the template and the values. The
-// stretches and pieces a replacement gives up are reused by the next ones, and the names are
-// numbered in one compact table (NameIndex): lines that take markers out and put as many in, or
-// tables whose rows take their regions' place, leave the index the size the template made it.
+// the text is written once, at the end, from the pieces of the template and the values. A
+// template's stretch points at its bytes in the template until a line changes it, and only then
+// gets pieces of its own; the stretches and pieces a replacement gives up are reused by the next
+// ones, and the names are numbered in one compact table (NameIndex). So a template of many short
+// stretches costs 36 bytes a stretch (and its name's place), and lines that take markers out and
+// put as many in, or tables whose rows take their regions' place, leave the index about the size
+// the template made it.
 //
 // Why this gives the same bytes as replacing in the flat text (FillFieldInPlace), step by step:
 // - The occurrences of "#NAME#" in the text are exactly the indexed stretches NAME that have a "#"
@@ -45,6 +48,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -106,21 +110,22 @@ class FieldText {
 
   // The bytes of the text, written once from its pieces. Lets std::bad_alloc through.
   std::string Text() const;
-  // Gives back the memory of what only the lines need (the order of the stretches, the names):
-  // after it, only Text and Length may be asked, so that writing the text needs less memory.
+  // Gives back the memory of what only the lines need (the stretches' tree, the names): after
+  // it, only Text and Length may be asked, so that writing the text needs less memory.
   void DropIndex();
 
   size_t Length() const { return static_cast<size_t>(length_); }
   // About how many bytes the index holds besides the texts it points into.
   size_t Footprint() const;
   // The least Footprint an index of text can have, known from one pass over it without building
-  // it: a stretch and a piece for each run of "#"s. Example: LeastFootprint("#M##M#") counts the
+  // it: a stretch and its node for each run of "#"s. Example: LeastFootprint("#M##M#") counts the
   // three stretches "", "M" and "M" (the run "##" is one).
   static size_t LeastFootprint(std::string_view text);
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  // A piece of the template or of a value; a stretch's pieces are chained through next.
+  // A piece of the template or of a value. A stretch's pieces are chained through next, and back
+  // through prev, the first one's prev being the last piece: a stretch keeps only its first.
   struct Piece {
     const char* data;
     uint32_t size;
@@ -128,19 +133,21 @@ class FieldText {
     uint32_t prev;
   };
   // The bytes between one "#" and the next, and the run of "#"s that follows them (0 only for the
-  // last stretch). Stretches are chained through prev and next in the order of the text, and the
-  // indexed ones of one name through bucket_prev and bucket_next.
+  // last stretch). A stretch of the template that no line has changed has no pieces: first_piece
+  // is kInTemplate with its offset in the template. The stretches' order is StretchOrder's, and
+  // the indexed stretches of one name are chained through bucket_prev and bucket_next, the first
+  // one's bucket_prev kFirstOf with its name's number. So a stretch costs 20 bytes and its node
+  // 16: a template of many short stretches costs 36 bytes a stretch until lines change it.
   struct Stretch {
-    uint32_t prev = kNone;
-    uint32_t next = kNone;
     uint32_t first_piece = kNone;
-    uint32_t last_piece = kNone;
     uint32_t length = 0;
     uint32_t hashes = 0;
-    uint32_t bucket = kNone;
-    uint32_t bucket_prev = kNone;
+    uint32_t bucket_prev = kNone;  // kNone when the stretch is not indexed
     uint32_t bucket_next = kNone;
   };
+  // A flag above every template offset and every name's number (a text has less than 2^31 bytes).
+  static constexpr uint32_t kInTemplate = uint32_t{1} << 31;
+  static constexpr uint32_t kFirstOf = uint32_t{1} << 31;
   class Rest;
   class Whole;
   static constexpr uint64_t kNoPosition = UINT64_MAX;
@@ -156,16 +163,30 @@ class FieldText {
   void ReplaceRange(uint64_t begin, uint64_t end, std::span<const std::string_view> value);
   uint32_t Put(uint32_t after, std::string_view bytes);
   uint32_t Follow(uint32_t after);
+  // Whether the stretch's bytes are still the template's, without pieces of its own.
+  static bool InTemplate(const Stretch& s) { return s.first_piece != kNone && (s.first_piece & kInTemplate) != 0; }
+  const char* TemplateBytes(const Stretch& s) const { return template_ + (s.first_piece & ~kInTemplate); }
+  // Gives a stretch of the template's bytes a piece of them, so that it can change.
+  void OwnPieces(uint32_t stretch);
+  // Calls take(data, size) with each run of the stretch's bytes in order.
+  template <typename Take>
+  void EachPiece(uint32_t stretch, Take take) const;
+  // Whether the stretch is indexed under name.
+  bool IndexedAs(uint32_t stretch, std::string_view name) const;
   void Join(uint32_t into, uint32_t gone);
   uint32_t NewStretch();
   void FreeStretch(uint32_t stretch);
   uint32_t NewPiece(const Piece& piece);
   void FreePieces(uint32_t first, uint32_t last);
   void AddPiece(uint32_t stretch, const char* data, size_t size);
+  // Chains the pieces from first to last (the last one's next kNone) on to the stretch's end.
+  void Append(uint32_t stretch, uint32_t first, uint32_t last);
+  uint32_t LastPiece(const Stretch& s) const { return pieces_[s.first_piece].prev; }
   std::pair<uint32_t, uint32_t> PieceAt(uint32_t stretch, uint32_t offset) const;
   void Index(uint32_t stretch);
   void Unindex(uint32_t stretch);
   void Weigh(uint32_t stretch) { order_.SetBytes(stretch, stretches_[stretch].length + stretches_[stretch].hashes); }
+  uint32_t Next(uint32_t stretch) const { return order_.After(stretch); }
   // The position of the first "#" of the first "#name#" at or after from; kNoPosition when none.
   uint64_t FirstMarker(std::string_view name, uint64_t from) const;
   // size bytes of room that stay where they are while this object lives; GiveBack(size) right
@@ -180,16 +201,17 @@ class FieldText {
   uint64_t FindByte(char c, uint64_t begin, uint64_t end) const;
   uint64_t FindLastByte(char c, uint64_t begin, uint64_t end) const;
 
-  // Stretches and pieces given up are chained through next, for reuse: a table's rows take the
-  // room its region gave up.
-  std::vector<Piece> pieces_;
+  // Pieces given up are chained through next, stretches through bucket_next, for reuse: a table's
+  // rows take the room its region gave up. The pieces grow with the lines, in blocks that stay
+  // where they are: a vector would hold the old and the new room at once as it grows.
+  std::deque<Piece> pieces_;
   uint32_t free_piece_ = kNone;
   std::vector<Stretch> stretches_;
   uint32_t free_stretch_ = kNone;
   NameIndex names_;                // the names of the indexed stretches, numbered
   std::vector<uint32_t> buckets_;  // the first indexed stretch of each name, or kNone
   StretchOrder order_;
-  bool ordered_ = false;  // order_ holds every stretch (from the end of construction on)
+  bool dropped_ = false;  // DropIndex has chained the stretches in order through bucket_next
   // The bytes of the filled rows of tables and of the pictures' hex texts, in blocks that never
   // move: the pieces point into them.
   std::vector<std::unique_ptr<char[]>> blocks_;
@@ -206,7 +228,8 @@ class FieldText {
   LastPicture last_picture_;
   std::vector<uint32_t> matches_;
   std::string name_;  // a stretch's bytes, gathered to look them up
-  uint32_t first_ = kNone;
+  const char* template_;
+  uint32_t first_ = 0;  // the text's first stretch, which never goes
   uint64_t length_ = 0;
   size_t longest_;
 };

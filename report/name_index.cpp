@@ -7,8 +7,8 @@
 namespace report {
 namespace {
 
-// The table's size when the first name comes; it doubles whenever it would be more than half
-// full, so that a search stops soon.
+// The table's size when the first name comes; it doubles whenever it would be more than three
+// quarters full, so that a search stops soon.
 constexpr size_t kLeastSlots = 16;
 
 }  // namespace
@@ -31,7 +31,7 @@ void NameIndex::Grow() {
 
 uint32_t NameIndex::Add(std::string_view name) {
   if (const uint32_t found = Find(name); found != kNone) return found;
-  if ((names_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((names_.size() + 1) * 4 > slots_.size() * 3) Grow();
   const size_t slot = SlotOf(name);  // an empty one: the name is new
   const uint32_t number = names_.Add(name);
   slots_[slot] = number;

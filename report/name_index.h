@@ -25,6 +25,8 @@ class NameIndex {
   uint32_t Add(std::string_view name);
 
   size_t Size() const { return names_.size(); }
+  // Gives back the room the names' bytes took beyond what they hold. Lets std::bad_alloc through.
+  void ShrinkToFit() { names_.ShrinkToFit(); }
   // About how many bytes this holds.
   size_t Footprint() const;
 

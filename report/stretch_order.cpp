@@ -15,13 +15,8 @@ uint32_t StretchOrder::Priority(uint32_t s) {
   return x;
 }
 
-void StretchOrder::Pull(uint32_t s) {
-  Node& node = nodes_[s];
-  node.sum = Sum(node.left) + Sum(node.right) + node.bytes;
-}
-
-void StretchOrder::PullUp(uint32_t s) {
-  for (; s != kNone; s = nodes_[s].parent) Pull(s);
+void StretchOrder::AddUp(uint32_t s, uint32_t change) {
+  for (; s != kNone; s = nodes_[s].parent) nodes_[s].sum += change;
 }
 
 void StretchOrder::SetChild(uint32_t parent, uint32_t old_child, uint32_t new_child) {
@@ -39,6 +34,8 @@ void StretchOrder::SetChild(uint32_t parent, uint32_t old_child, uint32_t new_ch
 void StretchOrder::RotateUp(uint32_t s) {
   const uint32_t parent = nodes_[s].parent;
   const uint32_t grandparent = nodes_[parent].parent;
+  const uint32_t parent_bytes = Bytes(parent);
+  const uint32_t whole = nodes_[parent].sum;  // s's subtree now: the same stretches
   if (nodes_[parent].left == s) {
     const uint32_t moved = nodes_[s].right;
     nodes_[parent].left = moved;
@@ -52,22 +49,24 @@ void StretchOrder::RotateUp(uint32_t s) {
   }
   nodes_[parent].parent = s;
   SetChild(grandparent, parent, s);
-  Pull(parent);
-  Pull(s);
+  nodes_[parent].sum = Sum(nodes_[parent].left) + Sum(nodes_[parent].right) + parent_bytes;
+  nodes_[s].sum = whole;
 }
 
 // The right spine of the tree built so far is kept on a stack: each stretch takes as its left
-// subtree the spine's part of lower priority, and becomes the right child of what is left.
+// subtree the spine's part of lower priority, and becomes the right child of what is left. A
+// node's sum holds its own bytes until its subtree is complete, when its children's are added.
 void StretchOrder::Build(size_t count, const std::function<uint32_t(uint32_t)>& bytes_of) {
   nodes_.assign(count, Node());
   root_ = kNone;
   std::vector<uint32_t> spine;
+  const auto complete = [this](uint32_t s) { nodes_[s].sum += Sum(nodes_[s].left) + Sum(nodes_[s].right); };
   for (uint32_t s = 0; s < count; ++s) {
-    nodes_[s].bytes = bytes_of(s);
+    nodes_[s].sum = bytes_of(s);
     uint32_t below = kNone;
     while (!spine.empty() && Priority(spine.back()) < Priority(s)) {
       below = spine.back();
-      Pull(below);  // its subtree is complete: what follows goes above it
+      complete(below);  // what follows goes above it
       spine.pop_back();
     }
     nodes_[s].left = below;
@@ -77,13 +76,13 @@ void StretchOrder::Build(size_t count, const std::function<uint32_t(uint32_t)>& 
     spine.push_back(s);
   }
   if (!spine.empty()) root_ = spine.front();
-  for (auto s = spine.rbegin(); s != spine.rend(); ++s) Pull(*s);
+  for (auto s = spine.rbegin(); s != spine.rend(); ++s) complete(*s);
 }
 
 void StretchOrder::InsertAfter(uint32_t after, uint32_t s, uint32_t bytes) {
   if (s >= nodes_.size()) nodes_.resize(s + 1);
   nodes_[s] = Node();
-  nodes_[s].bytes = bytes;
+  nodes_[s].sum = bytes;
   // The leftmost node of after's right subtree, or after itself, takes s as a leaf.
   uint32_t parent = after;
   if (nodes_[after].right == kNone) {
@@ -94,7 +93,7 @@ void StretchOrder::InsertAfter(uint32_t after, uint32_t s, uint32_t bytes) {
     nodes_[parent].left = s;
   }
   nodes_[s].parent = parent;
-  PullUp(s);
+  AddUp(parent, bytes);
   while (nodes_[s].parent != kNone && Priority(s) > Priority(nodes_[s].parent)) RotateUp(s);
 }
 
@@ -107,22 +106,22 @@ void StretchOrder::Remove(uint32_t s) {
   }
   const uint32_t child = nodes_[s].left != kNone ? nodes_[s].left : nodes_[s].right;
   const uint32_t parent = nodes_[s].parent;
+  const uint32_t bytes = Bytes(s);
   SetChild(parent, s, child);
   nodes_[s] = Node();
-  PullUp(parent);
+  AddUp(parent, 0U - bytes);
 }
 
 void StretchOrder::SetBytes(uint32_t s, uint32_t bytes) {
-  if (nodes_[s].bytes == bytes) return;
-  nodes_[s].bytes = bytes;
-  PullUp(s);
+  const uint32_t had = Bytes(s);
+  if (had != bytes) AddUp(s, bytes - had);
 }
 
 uint64_t StretchOrder::Begin(uint32_t s) const {
   uint64_t begin = Sum(nodes_[s].left);
   for (uint32_t at = s; nodes_[at].parent != kNone; at = nodes_[at].parent) {
     const uint32_t parent = nodes_[at].parent;
-    if (nodes_[parent].right == at) begin += Sum(nodes_[parent].left) + nodes_[parent].bytes;
+    if (nodes_[parent].right == at) begin += Sum(nodes_[parent].left) + Bytes(parent);
   }
   return begin;
 }
@@ -137,9 +136,33 @@ std::pair<uint32_t, uint32_t> StretchOrder::At(uint64_t position) const {
       continue;
     }
     position -= left;
-    if (position < node.bytes) return {s, static_cast<uint32_t>(position)};
-    position -= node.bytes;
+    const uint32_t bytes = Bytes(s);
+    if (position < bytes) return {s, static_cast<uint32_t>(position)};
+    position -= bytes;
     s = node.right;
+  }
+}
+
+uint32_t StretchOrder::After(uint32_t s) const {
+  if (nodes_[s].right != kNone) {
+    s = nodes_[s].right;
+    while (nodes_[s].left != kNone) s = nodes_[s].left;
+    return s;
+  }
+  // Up to the first ancestor whose left subtree holds s.
+  for (uint32_t parent = nodes_[s].parent;; s = parent, parent = nodes_[s].parent) {
+    if (parent == kNone || nodes_[parent].left == s) return parent;
+  }
+}
+
+uint32_t StretchOrder::Before(uint32_t s) const {
+  if (nodes_[s].left != kNone) {
+    s = nodes_[s].left;
+    while (nodes_[s].right != kNone) s = nodes_[s].right;
+    return s;
+  }
+  for (uint32_t parent = nodes_[s].parent;; s = parent, parent = nodes_[s].parent) {
+    if (parent == kNone || nodes_[parent].right == s) return parent;
   }
 }
 

@@ -211,8 +211,9 @@ TEST(FieldText, TablesAsTheFlatTextIsExpandedLineByLine) {
 }
 
 // What a line gives up, the next one reuses: lines that each replace a thousand markers with
-// new ones, and tables whose regions give way to their rows, leave the index no larger than the
-// template made it.
+// new ones leave the index no larger than the template made it, and tables whose regions give
+// way to their rows leave it within half again that size (the template's stretches take pieces
+// of their own only once a line changes them; each region gives up seven stretches).
 TEST(FieldText, LinesReuseTheRoomTheyGiveUp) {
   std::string markers;
   for (int i = 0; i < 1000; ++i) markers += "#A# ";
@@ -237,7 +238,7 @@ TEST(FieldText, LinesReuseTheRoomTheyGiveUp) {
     ASSERT_TRUE(text.Table("t" + std::to_string(i), {&row, 1}));
   }
   EXPECT_EQ(text.Text().find('#'), std::string::npos) << text.Text().substr(0, 200);
-  EXPECT_LE(text.Footprint(), template_built);
+  EXPECT_LE(text.Footprint(), template_built * 3 / 2);
 }
 
 // Picture lines through the index: the same bytes as each line on the flat text, and the same

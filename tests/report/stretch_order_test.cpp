@@ -1,4 +1,4 @@
-// StretchOrder: positions and the stretch at a byte, after insertions and removals, against a plain list.
+// StretchOrder: positions, neighbours and the stretch at a byte, after insertions and removals, against a plain list.
 #include "report/stretch_order.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,11 @@ struct Plain {
 
 void ExpectSame(const report::StretchOrder& tree, const Plain& plain) {
   uint64_t begin = 0;
-  for (const uint32_t s : plain.order) {
+  for (size_t i = 0; i < plain.order.size(); ++i) {
+    const uint32_t s = plain.order[i];
     ASSERT_EQ(tree.Begin(s), begin) << s;
+    ASSERT_EQ(tree.Before(s), i == 0 ? report::StretchOrder::kNone : plain.order[i - 1]);
+    ASSERT_EQ(tree.After(s), i + 1 == plain.order.size() ? report::StretchOrder::kNone : plain.order[i + 1]);
     for (uint32_t k = 0; k < plain.bytes[s]; ++k) {
       const auto [at, offset] = tree.At(begin + k);
       ASSERT_EQ(at, s);
