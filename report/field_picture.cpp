@@ -64,33 +64,33 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     return 2 * bytes * places.stretches.size() >= length_ ? Goes::kFlat : Goes::kHere;
   };
   // From the last place to the first, so that the places before each stay where they were found.
-  const auto put_in = [&](std::string_view digits) {
-    std::vector<std::string_view> group;
+  // The picture's group is the same bytes at every place: each place's piece points at them.
+  const auto put_in = [&](std::string_view group) {
+    std::vector<std::string_view> parts;
     for (auto stretch = places.stretches.rbegin(); stretch != places.stretches.rend(); ++stretch) {
-      group.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
-      group.push_back(kPictureGroupStart);
-      group.push_back(digits);
-      group.push_back(kPictureGroupEnd);
-      ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), group);
+      parts.assign(static_cast<size_t>(stretch->cut_groups), kPictureCutGroup);
+      parts.push_back(group);
+      ReplaceRange(static_cast<uint64_t>(stretch->first) - 1, static_cast<uint64_t>(stretch->last), parts);
     }
     if (seen != nullptr) seen->filled = static_cast<int32_t>(places.stretches.size());
   };
 
-  // The file the last picture went in from, named again: its hex text is where it was.
-  if (!last_picture_.digits.empty() && last_picture_.path == path) {
+  // The file the last picture went in from, named again: its group is where it was.
+  if (!last_picture_.group.empty() && last_picture_.path == path) {
     if (seen != nullptr) {
       seen->head = last_picture_.head;
       seen->read = true;
     }
-    const Goes goes = decide(last_picture_.digits.size() / 2);
+    const Goes goes = decide((last_picture_.group.size() - kPictureGroupStart.size() - kPictureGroupEnd.size()) / 2);
     if (goes == Goes::kFlat) return false;
-    if (goes == Goes::kHere) put_in(last_picture_.digits);
+    if (goes == Goes::kHere) put_in(last_picture_.group);
     return true;
   }
 
   // As EmbedPicture reads the file: the places are found once its size is known, and its bytes
   // are made hex text only when the picture goes in.
-  char* hex = nullptr;  // room for the hex text, once the picture goes in
+  char* group = nullptr;  // room for the group and its hex text, once the picture goes in
+  char* hex = nullptr;
   uint64_t hex_size = 0;
   uint64_t hex_written = 0;
   bool embedding = false;
@@ -101,7 +101,9 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     for_flat_text = goes == Goes::kFlat;
     if (goes == Goes::kHere) {
       hex_size = 2 * bytes;
-      hex = Room(static_cast<size_t>(hex_size));
+      group = Room(kPictureGroupStart.size() + static_cast<size_t>(hex_size) + kPictureGroupEnd.size());
+      hex = std::copy(kPictureGroupStart.begin(), kPictureGroupStart.end(), group);
+      std::copy(kPictureGroupEnd.begin(), kPictureGroupEnd.end(), hex + hex_size);
       embedding = true;
     }
     return embedding || (seen != nullptr && !for_flat_text);
@@ -122,13 +124,14 @@ bool FieldText::Picture(std::string_view name, std::string_view path, PictureSee
     seen->head = head;
     seen->read = read;
   }
+  const size_t group_size = kPictureGroupStart.size() + static_cast<size_t>(hex_size) + kPictureGroupEnd.size();
   if (!read || !embedding || hex_written != hex_size) {
-    if (hex != nullptr) GiveBack(static_cast<size_t>(hex_size));
+    if (group != nullptr) GiveBack(group_size);
     return true;
   }
-  const std::string_view digits(hex, static_cast<size_t>(hex_size));
-  last_picture_ = {std::string(path), digits, std::move(head)};
-  put_in(digits);
+  const std::string_view whole(group, group_size);
+  last_picture_ = {std::string(path), whole, std::move(head)};
+  put_in(whole);
   return true;
 }
 

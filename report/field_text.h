@@ -43,7 +43,7 @@
 // searches from the end of the rows before it, as ExpandTable does. So a table line costs its
 // markers, its layout and its rows, not the text's length. A picture line likewise: its markers
 // are its name's indexed stretches, its places (FindPicturePlaces) are read around each, and the
-// file's hex text is held once, one piece that every place's group points to.
+// picture's group with the file's hex text is held once, one piece that every place points to.
 #pragma once
 
 #include <cstddef>
@@ -101,7 +101,7 @@ class FieldText {
   bool Table(std::string_view name, std::span<const std::string_view> rows, TableSeen* seen = nullptr);
 
   // Embeds the picture file at path in place of name's markers as EmbedPicture embeds it in the
-  // text this holds, telling seen the same; the file's hex text is held once, for every place,
+  // text this holds, telling seen the same; the group with the file's hex text is held once, for every place,
   // and a file named again by the next picture line that goes in is not read again.
   // False, having changed nothing, when the line is for the flat text: a name holding "#" or
   // longer than the index covers, or a picture whose hex text at all its places is at least as
@@ -218,12 +218,12 @@ class FieldText {
   char* block_free_ = nullptr;
   size_t block_room_ = 0;
   std::string rows_;  // a table's rows as they are filled, before they are kept
-  // The file the last picture went in from, and its hex text in a block: a file named on line
-  // after line (a logo in every place) is read once.
+  // The file the last picture went in from, and its group with its hex text in a block: a file
+  // named on line after line (a logo in every place) is read once.
   struct LastPicture {
     std::string path;
-    std::string_view digits;  // empty when no picture went in
-    std::string head;         // its first bytes, as PictureSeen keeps them
+    std::string_view group;  // empty when no picture went in
+    std::string head;        // its first bytes, as PictureSeen keeps them
   };
   LastPicture last_picture_;
   std::vector<uint32_t> matches_;
