@@ -332,8 +332,7 @@ void FieldText::OwnPieces(uint32_t stretch) {
 }
 
 template <typename Take>
-void FieldText::EachPiece(uint32_t stretch, Take take) const {
-  const Stretch& s = stretches_[stretch];
+void FieldText::EachPiece(const Stretch& s, Take take) const {
   if (InTemplate(s)) {
     take(TemplateBytes(s), s.length);
     return;
@@ -346,7 +345,7 @@ bool FieldText::IndexedAs(uint32_t stretch, std::string_view name) const {
   if (s.bucket_prev == kNone || s.length != name.size()) return false;
   bool same = true;
   size_t at = 0;
-  EachPiece(stretch, [&](const char* data, size_t size) {
+  EachPiece(s, [&](const char* data, size_t size) {
     same = same && name.substr(at, size) == std::string_view(data, size);
     at += size;
   });
@@ -471,7 +470,7 @@ void FieldText::Index(uint32_t stretch) {
   const Stretch& s = stretches_[stretch];
   if (stretch == first_ || s.hashes == 0 || s.length == 0 || s.length > longest_) return;
   name_.clear();
-  EachPiece(stretch, [this](const char* data, size_t size) { name_.append(data, size); });
+  EachPiece(s, [this](const char* data, size_t size) { name_.append(data, size); });
   const uint32_t bucket = names_.Add(name_);
   if (bucket >= buckets_.size()) buckets_.resize(bucket + 1, kNone);
   Stretch& t = stretches_[stretch];
@@ -496,27 +495,38 @@ void FieldText::Unindex(uint32_t stretch) {
 
 void FieldText::DropIndex() {
   // The stretches' order goes into their bucket_next, which no name needs any more, so that the
-  // tree can go too.
-  for (uint32_t s = first_; s != kNone;) {
+  // tree and the names can go first; then the stretches the text still holds are kept in that
+  // order, in room of their own (after a run of tables or pictures, a few of the template's).
+  uint32_t kept_count = 0;
+  for (uint32_t s = first_; s != kNone; ++kept_count) {
     const uint32_t next = Next(s);
     stretches_[s].bucket_next = next;
     s = next;
   }
-  dropped_ = true;
   order_ = StretchOrder();
   // Swapped out rather than assigned: a string assigned an empty one keeps its room.
   NameIndex none;
   std::swap(names_, none);
   buckets_ = std::vector<uint32_t>();
   matches_ = std::vector<uint32_t>();
+  std::vector<Stretch> kept;
+  kept.reserve(kept_count);
+  for (uint32_t s = first_; s != kNone; s = stretches_[s].bucket_next) kept.push_back(stretches_[s]);
+  stretches_ = std::move(kept);
+  dropped_ = true;
 }
 
 std::string FieldText::Text() const {
   std::string text;
   text.reserve(static_cast<size_t>(length_));
-  for (uint32_t s = first_; s != kNone; s = dropped_ ? stretches_[s].bucket_next : Next(s)) {
+  const auto append = [this, &text](const Stretch& s) {
     EachPiece(s, [&text](const char* data, size_t size) { text.append(data, size); });
-    text.append(stretches_[s].hashes, '#');
+    text.append(s.hashes, '#');
+  };
+  if (dropped_) {
+    for (const Stretch& s : stretches_) append(s);
+  } else {
+    for (uint32_t s = first_; s != kNone; s = Next(s)) append(stretches_[s]);
   }
   return text;
 }

@@ -110,8 +110,9 @@ class FieldText {
 
   // The bytes of the text, written once from its pieces. Lets std::bad_alloc through.
   std::string Text() const;
-  // Gives back the memory of what only the lines need (the stretches' tree, the names): after
-  // it, only Text and Length may be asked, so that writing the text needs less memory.
+  // Gives back the memory of what only the lines need (the stretches' tree, the names, the room
+  // of stretches gone): after it, only Text and Length may be asked, so that writing the text
+  // needs less memory. Lets std::bad_alloc through; this object is then left in no defined state.
   void DropIndex();
 
   size_t Length() const { return static_cast<size_t>(length_); }
@@ -170,7 +171,7 @@ class FieldText {
   void OwnPieces(uint32_t stretch);
   // Calls take(data, size) with each run of the stretch's bytes in order.
   template <typename Take>
-  void EachPiece(uint32_t stretch, Take take) const;
+  void EachPiece(const Stretch& s, Take take) const;
   // Whether the stretch is indexed under name.
   bool IndexedAs(uint32_t stretch, std::string_view name) const;
   void Join(uint32_t into, uint32_t gone);
@@ -211,7 +212,7 @@ class FieldText {
   NameIndex names_;                // the names of the indexed stretches, numbered
   std::vector<uint32_t> buckets_;  // the first indexed stretch of each name, or kNone
   StretchOrder order_;
-  bool dropped_ = false;  // DropIndex has chained the stretches in order through bucket_next
+  bool dropped_ = false;  // DropIndex has left only the text's stretches, in their order
   // The bytes of the filled rows of tables and of the pictures' hex texts, in blocks that never
   // move: the pieces point into them.
   std::vector<std::unique_ptr<char[]>> blocks_;
