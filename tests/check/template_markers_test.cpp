@@ -324,9 +324,7 @@ TEST(Walk, ObservingChangesNothing) {
       "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par #NAME# #S1#}";
   const std::string data = "NAME:x\r\nTABLE:Items:2\r\nITEM:a,b\r\nITEM:c,d\r\nS:1,2\r\nTABLE: :1\r\nPICTURE:p:none";
   struct Seen : WalkObserver {
-    void Line(std::span<const std::string_view>, size_t index, const LineRequest&, const LineOutcome&) override {
-      indexes.push_back(index);
-    }
+    void Line(const WalkLine& line, const LineRequest&, const LineOutcome&) override { indexes.push_back(line.index); }
     std::vector<size_t> indexes;
   } seen;
   EXPECT_EQ(ApplyData(templ, data, &seen), ApplyData(templ, data));
