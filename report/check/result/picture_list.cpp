@@ -5,12 +5,41 @@
 
 namespace report::check {
 
+namespace {
+
+// A place so many bytes before (negative) or after at on its line.
+Place Moved(const Place& at, int64_t bytes) {
+  return {at.offset + bytes, at.line, static_cast<int32_t>(at.column + bytes)};
+}
+
+}  // namespace
+
 void PictureList::AddPlace(const PicturePlace& place) {
   const auto index = static_cast<uint32_t>(places_.size());
-  places_.push_back({place.marker, place.from, place.to, removed_.size(),
-                     static_cast<uint32_t>(place.removed_before.size()),
-                     static_cast<uint32_t>(place.removed_after.size())});
-  removed_.append(place.removed_before).append(place.removed_after);
+  Kept kept{PackedPlace(place.marker),
+            0,
+            0,
+            0,
+            static_cast<uint32_t>(place.removed_before.size()),
+            static_cast<uint32_t>(place.removed_after.size())};
+  const int64_t back = place.marker.offset - place.from.offset;
+  const int64_t ahead = place.to.offset - place.marker.offset;
+  if (back >= 0 && ahead >= 0 && Moved(place.marker, -back) == place.from && Moved(place.marker, ahead) == place.to) {
+    kept.back = static_cast<uint32_t>(back);
+    kept.ahead = static_cast<uint32_t>(ahead);
+  } else {
+    whole_ends_.push_back({index, PackedPlace(place.from), PackedPlace(place.to)});
+  }
+  // Places one after another mostly remove the same markup ("{\f0 " and "}"): it is kept once.
+  const std::string_view last = std::string_view(removed_).substr(last_removed_);
+  const bool same = !places_.empty() && last.size() == kept.before + kept.after &&
+                    last.starts_with(place.removed_before) && last.ends_with(place.removed_after);
+  if (!same) {
+    last_removed_ = static_cast<uint32_t>(removed_.size());
+    removed_.append(place.removed_before).append(place.removed_after);
+  }
+  kept.removed = last_removed_;
+  places_.push_back(kept);
   for (const Remark& problem : place.problems) {
     problem_places_.push_back(index);
     problems_.push_back(problem);
@@ -40,6 +69,7 @@ void PictureList::ShrinkToFit() {
   names_.ShrinkToFit();
   remarks_.shrink_to_fit();
   places_.shrink_to_fit();
+  whole_ends_.shrink_to_fit();
   removed_.shrink_to_fit();
   problem_places_.shrink_to_fit();
   problems_.shrink_to_fit();
@@ -51,10 +81,19 @@ std::vector<PicturePlace> PictureList::PlacesOf(const PictureCheck& picture) con
   const std::string_view removed(removed_);
   for (uint32_t i = picture.first_place; i < picture.first_place + picture.places; ++i) {
     const Kept& kept = places_[i];
+    const Place marker = kept.marker.Unpacked();
+    Place from = Moved(marker, -static_cast<int64_t>(kept.back));
+    Place to = Moved(marker, kept.ahead);
+    const auto whole = std::lower_bound(whole_ends_.begin(), whole_ends_.end(), i,
+                                        [](const WholeEnds& ends, uint32_t place) { return ends.place < place; });
+    if (whole != whole_ends_.end() && whole->place == i) {
+      from = whole->from.Unpacked();
+      to = whole->to.Unpacked();
+    }
     const auto problems = std::equal_range(problem_places_.begin(), problem_places_.end(), i);
     const auto first_problem = static_cast<size_t>(problems.first - problem_places_.begin());
     const auto problem_count = static_cast<size_t>(problems.second - problems.first);
-    places.push_back({kept.marker, kept.from, kept.to, removed.substr(kept.removed, kept.before),
+    places.push_back({marker, from, to, removed.substr(kept.removed, kept.before),
                       removed.substr(kept.removed + kept.before, kept.after),
                       std::span<const Remark>(problems_).subspan(first_problem, problem_count)});
   }

@@ -33,8 +33,9 @@ struct PictureCheck {
 
 // Every picture's check, in order, with the places of all of them one after another, so that
 // thousands of pictures of one place each cost no vector, string or sentence each: a picture
-// with no problem keeps the bytes of its name, three places and the bytes of its two removed
-// texts. Example:
+// with no problem keeps the bytes of its name, its marker's place, where its ends lie from it,
+// and its two removed texts, whose bytes are kept once for places one after another that
+// remove the same. Example:
 // AddPlace(a), AddPlace(b), Add("logo", {}), Add("photo", {}) holds "logo" at a and b, then
 // "photo" with no place.
 class PictureList {
@@ -54,10 +55,18 @@ class PictureList {
   std::vector<PicturePlace> PlacesOf(const PictureCheck& picture) const;
 
  private:
+  // A place in 32 bytes: its ends lie on its marker's line, so many bytes before and after the
+  // marker, unless the place is among those whose ends are kept whole.
   struct Kept {
-    Place marker, from, to;
-    size_t removed = 0;  // where its removed_before begins in removed_, its removed_after right after
+    PackedPlace marker;
+    uint32_t back = 0, ahead = 0;  // from is so many bytes before the marker, to so many after
+    uint32_t removed = 0;          // where its removed_before begins in removed_, its removed_after right after
     uint32_t before = 0, after = 0;
+  };
+  // The ends of a place that stretches over more than its marker's line.
+  struct WholeEnds {
+    uint32_t place = 0;
+    PackedPlace from, to;
   };
   // Where a picture's places and remarks begin: each ends where the next one's begins.
   struct KeptPicture {
@@ -68,8 +77,10 @@ class PictureList {
   toolkit::PackedTexts names_;  // by picture
   std::vector<Remark> remarks_;
   std::vector<Kept> places_;
-  uint32_t closed_places_ = 0;  // the places that belong to the pictures added
+  uint32_t closed_places_ = 0;         // the places that belong to the pictures added
+  std::vector<WholeEnds> whole_ends_;  // in order of their places
   std::string removed_;
+  uint32_t last_removed_ = 0;  // where the last place's removed texts begin
   // The problems of the rare places that have any: the place each is about, in order.
   std::vector<uint32_t> problem_places_;
   std::vector<Remark> problems_;

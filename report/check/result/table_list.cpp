@@ -3,16 +3,32 @@
 
 namespace report::check {
 
+TableList::TextAt TableList::Keep(std::string_view text, TextAt before) {
+  if (!tables_.empty() && Text(before) == text) return before;
+  const TextAt kept{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
+  texts_.append(text);
+  return kept;
+}
+
 void TableList::Add(const TableCheck& table) {
+  const Kept before = tables_.empty() ? Kept() : tables_.back();
   Kept kept;
-  static_cast<TableFacts&>(kept) = table;
-  kept.texts = texts_.size();
-  kept.name = static_cast<uint32_t>(table.name.size());
-  kept.row_template = static_cast<uint32_t>(table.row_template.size());
-  kept.row_start_text = static_cast<uint32_t>(table.row_start_text.size());
+  kept.step = static_cast<uint8_t>(table.step);
+  kept.no_row_end = table.no_row_end;
+  kept.no_row_definition = table.no_row_definition;
+  kept.rows_of_the_text = table.rows_of_the_text;
+  kept.rows_per_copy = table.rows_per_copy;
+  kept.open_groups_per_row = static_cast<int32_t>(table.open_groups_per_row);
+  kept.region_from = PackedPlace(table.region_from);
+  kept.region_to = PackedPlace(table.region_to);
+  kept.row_start = PackedPlace(table.row_start);
+  kept.passed_over = table.passed_over;
+  kept.name = Keep(table.name, {});
+  kept.row_template = Keep(table.row_template, before.row_template);
+  kept.row_start_text = Keep(table.row_start_text, before.row_start_text);
+  kept.text_after_row = Keep(table.text_after_row, before.text_after_row);
   kept.first_remark = static_cast<uint32_t>(remarks_.size());
   tables_.push_back(kept);
-  texts_.append(table.name).append(table.row_template).append(table.row_start_text).append(table.text_after_row);
   remarks_.insert(remarks_.end(), table.remarks.begin(), table.remarks.end());
 }
 
@@ -22,21 +38,27 @@ void TableList::ShrinkToFit() {
   remarks_.shrink_to_fit();
 }
 
-size_t TableList::TextsEnd(size_t i) const { return i + 1 < tables_.size() ? tables_[i + 1].texts : texts_.size(); }
-
 size_t TableList::RemarksEnd(size_t i) const {
   return i + 1 < tables_.size() ? tables_[i + 1].first_remark : remarks_.size();
 }
 
 TableCheck TableList::operator[](size_t i) const {
   const Kept& kept = tables_[i];
-  const std::string_view texts = std::string_view(texts_).substr(kept.texts, TextsEnd(i) - kept.texts);
   TableCheck table;
-  static_cast<TableFacts&>(table) = kept;
-  table.name = texts.substr(0, kept.name);
-  table.row_template = texts.substr(kept.name, kept.row_template);
-  table.row_start_text = texts.substr(size_t{kept.name} + kept.row_template, kept.row_start_text);
-  table.text_after_row = texts.substr(size_t{kept.name} + kept.row_template + kept.row_start_text);
+  table.step = static_cast<TableLayoutStep>(kept.step);
+  table.no_row_end = kept.no_row_end;
+  table.no_row_definition = kept.no_row_definition;
+  table.rows_of_the_text = kept.rows_of_the_text;
+  table.rows_per_copy = kept.rows_per_copy;
+  table.open_groups_per_row = kept.open_groups_per_row;
+  table.region_from = kept.region_from.Unpacked();
+  table.region_to = kept.region_to.Unpacked();
+  table.row_start = kept.row_start.Unpacked();
+  table.passed_over = kept.passed_over;
+  table.name = Text(kept.name);
+  table.row_template = Text(kept.row_template);
+  table.row_start_text = Text(kept.row_start_text);
+  table.text_after_row = Text(kept.text_after_row);
   table.remarks = std::span<const Remark>(remarks_).subspan(kept.first_remark, RemarksEnd(i) - kept.first_remark);
   return table;
 }

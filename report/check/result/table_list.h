@@ -50,7 +50,9 @@ struct TableCheck : TableFacts {
 
 // Every table's check, in order, so that thousands of tables cost no string or vector each: a
 // found table without remarks keeps its places, a few numbers and the bytes of its name, row
-// template, row start and text after the row. Example: Add(t) then list[0] gives back t's
+// template, row start and text after the row, each of the last three kept once for tables one
+// after another that repeat it. The texts together stay below 4 GiB: they are parts of a
+// template of at most 2^31-1 bytes. Example: Add(t) then list[0] gives back t's
 // fields with views of copies of its texts and remarks.
 class TableList {
  public:
@@ -67,13 +69,26 @@ class TableList {
   std::span<Remark> Remarks(size_t i);
 
  private:
-  struct Kept : TableFacts {
-    size_t texts = 0;  // its name, row template, row start text and text after the row, into texts_
-    uint32_t name = 0, row_template = 0, row_start_text = 0;  // sizes; the text after the row ends the texts
-    uint32_t first_remark = 0;                                // into remarks_, up to the next table's
+  // A text of a table in texts_: where it begins, and its size.
+  struct TextAt {
+    uint32_t at = 0, size = 0;
   };
-  // Where the i'th table's texts and remarks end: where the next one's begin.
-  size_t TextsEnd(size_t i) const;
+  // A table's facts in 92 bytes: its places packed, its texts where texts_ holds them.
+  struct Kept {
+    uint8_t step = 0;  // a TableLayoutStep
+    bool no_row_end = false, no_row_definition = false, rows_of_the_text = true;
+    int32_t rows_per_copy = 1;
+    int32_t open_groups_per_row = 0;  // of a row template, at most 2^31-1 bytes
+    PackedPlace region_from, region_to, row_start;
+    int32_t passed_over = 0;
+    TextAt name, row_template, row_start_text, text_after_row;
+    uint32_t first_remark = 0;  // into remarks_, up to the next table's
+  };
+  // Where text is kept: where the table before kept the same text as before (tables one after
+  // another mostly repeat the texts of their rows), else after the texts kept so far.
+  TextAt Keep(std::string_view text, TextAt before);
+  std::string_view Text(TextAt text) const { return std::string_view(texts_).substr(text.at, text.size); }
+  // Where the i'th table's remarks end: where the next one's begin.
   size_t RemarksEnd(size_t i) const;
 
   std::vector<Kept> tables_;
