@@ -206,8 +206,8 @@ TEST(PictureList, GivesBackEachPlaceAsAdded) {
   }
 }
 
-// A table comes back as it was added, its texts shared with the table before where they are the
-// same and its own where they are not.
+// A table comes back as it was added, its row's texts shared with the table before where they
+// are the same and its own where they are not, its places on one line or on several.
 TEST(TableList, GivesBackEachTableAsAdded) {
   std::vector<TableCheck> added(3);
   const std::vector<Remark> remarks = {{true, "r"}};
@@ -217,11 +217,13 @@ TEST(TableList, GivesBackEachTableAsAdded) {
     table.name = i == 0 ? "t0" : i == 1 ? "t1" : "t2";
     table.row_template = i < 2 ? row : "\\ltrrow {#W#}\\cell\\row";
     table.row_start_text = i < 2 ? row.substr(0, 8) : "x";
-    table.text_after_row = i == 1 ? "after" : "";
+    table.text_after_row = i == 2 ? "after" : "";
     table.open_groups_per_row = -static_cast<int64_t>(i);
     table.rows_per_copy = static_cast<int32_t>(i) + 1;
     table.region_from = {static_cast<int64_t>(100 * i), static_cast<int32_t>(i) + 1, 7};
-    table.region_to = {static_cast<int64_t>(100 * i) + 50, static_cast<int32_t>(i) + 2, 3};
+    // The second table's places lie on one line, the others' region ends on the next line.
+    table.region_to =
+        i == 1 ? Place{150, 2, 57} : Place{static_cast<int64_t>(100 * i) + 50, static_cast<int32_t>(i) + 2, 3};
     table.row_start = {static_cast<int64_t>(100 * i) + 20, static_cast<int32_t>(i) + 1, 27};
     table.passed_over = i == 2 ? 1 : 0;
     if (i == 2) {

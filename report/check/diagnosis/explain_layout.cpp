@@ -329,6 +329,7 @@ TableList CheckTables(std::string_view text, const MarkerList& markers, const Pl
     return found == occurrences.end() ? 0 : found->second.front();
   };
   TableList tables;
+  tables.Reserve(names.size());  // room made at once leaves no grown list behind in the heap
   for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
@@ -343,6 +344,14 @@ PictureList CheckPictures(std::string_view text, const MarkerList& markers, cons
   if (names.empty()) return {};
   MarkerOccurrences occurrences = FindLayoutMarkers(text);
   PictureList pictures;
+  // A stretch holds at least one marker: there are no more places than markers. Room made at
+  // once leaves no grown list behind in the heap.
+  size_t markers_found = 0;
+  for (const std::string& name : names) {
+    const auto found = occurrences.find(PictureMarker(name));
+    if (found != occurrences.end()) markers_found += found->second.size();
+  }
+  pictures.Reserve(names.size(), markers_found);
   for (const std::string& name : names) {
     const auto found = occurrences.find(PictureMarker(name));
     const bool any = found != occurrences.end();

@@ -66,8 +66,7 @@ std::vector<std::string> MarkerList::Names(std::initializer_list<MarkerKind> kin
 
 Place MarkerList::CopyAt(const Run& run, int64_t copy) const {
   const int64_t step = copy * static_cast<int64_t>(texts_[static_cast<size_t>(run.text)].size());
-  // As Places counts a column: the offset from the line's start, kept in an int32_t.
-  return Place{run.at.offset + step, run.at.line, static_cast<int32_t>(run.at.column + step)};
+  return Along(run.at, step);
 }
 
 std::vector<FoundMarker> MarkerList::Between(int64_t first, int64_t last) const {

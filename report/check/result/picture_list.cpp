@@ -5,15 +5,6 @@
 
 namespace report::check {
 
-namespace {
-
-// A place so many bytes before (negative) or after at on its line.
-Place Moved(const Place& at, int64_t bytes) {
-  return {at.offset + bytes, at.line, static_cast<int32_t>(at.column + bytes)};
-}
-
-}  // namespace
-
 void PictureList::AddPlace(const PicturePlace& place) {
   const auto index = static_cast<uint32_t>(places_.size());
   Kept kept{PackedPlace(place.marker),
@@ -22,11 +13,11 @@ void PictureList::AddPlace(const PicturePlace& place) {
             0,
             static_cast<uint32_t>(place.removed_before.size()),
             static_cast<uint32_t>(place.removed_after.size())};
-  const int64_t back = place.marker.offset - place.from.offset;
-  const int64_t ahead = place.to.offset - place.marker.offset;
-  if (back >= 0 && ahead >= 0 && Moved(place.marker, -back) == place.from && Moved(place.marker, ahead) == place.to) {
-    kept.back = static_cast<uint32_t>(back);
-    kept.ahead = static_cast<uint32_t>(ahead);
+  const std::optional<uint32_t> back = DistanceAlong(place.from, place.marker);
+  const std::optional<uint32_t> ahead = DistanceAlong(place.marker, place.to);
+  if (back && ahead) {
+    kept.back = *back;
+    kept.ahead = *ahead;
   } else {
     whole_ends_.push_back({index, PackedPlace(place.from), PackedPlace(place.to)});
   }
@@ -64,6 +55,11 @@ PictureCheck PictureList::operator[](size_t i) const {
           picture.first_place, static_cast<uint32_t>(places_end - picture.first_place)};
 }
 
+void PictureList::Reserve(size_t pictures, size_t places) {
+  pictures_.reserve(pictures);
+  places_.reserve(places);
+}
+
 void PictureList::ShrinkToFit() {
   pictures_.shrink_to_fit();
   names_.ShrinkToFit();
@@ -82,8 +78,8 @@ std::vector<PicturePlace> PictureList::PlacesOf(const PictureCheck& picture) con
   for (uint32_t i = picture.first_place; i < picture.first_place + picture.places; ++i) {
     const Kept& kept = places_[i];
     const Place marker = kept.marker.Unpacked();
-    Place from = Moved(marker, -static_cast<int64_t>(kept.back));
-    Place to = Moved(marker, kept.ahead);
+    Place from = Along(marker, -static_cast<int64_t>(kept.back));
+    Place to = Along(marker, kept.ahead);
     const auto whole = std::lower_bound(whole_ends_.begin(), whole_ends_.end(), i,
                                         [](const WholeEnds& ends, uint32_t place) { return ends.place < place; });
     if (whole != whole_ends_.end() && whole->place == i) {
