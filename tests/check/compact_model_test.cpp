@@ -176,8 +176,8 @@ TEST(PictureList, GivesEachPictureItsOwnPlaces) {
 }
 
 // A place comes back as it was added, whether its ends lie on its marker's line (kept as
-// distances from it) or on other lines (kept whole), and whether its removed texts are the
-// bytes of the place before, split alike or not, or bytes of their own.
+// distances from it) or on other lines (kept whole), and whether its removed texts are those
+// of the place before (kept once), the same bytes split otherwise, or texts of their own.
 TEST(PictureList, GivesBackEachPlaceAsAdded) {
   const std::vector<Remark> problem = {{true, "p"}};
   const std::vector<PicturePlace> added = {

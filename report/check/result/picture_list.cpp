@@ -7,12 +7,7 @@ namespace report::check {
 
 void PictureList::AddPlace(const PicturePlace& place) {
   const auto index = static_cast<uint32_t>(places_.size());
-  Kept kept{PackedPlace(place.marker),
-            0,
-            0,
-            0,
-            static_cast<uint32_t>(place.removed_before.size()),
-            static_cast<uint32_t>(place.removed_after.size())};
+  Kept kept{PackedPlace(place.marker)};
   const std::optional<uint32_t> back = DistanceAlong(place.from, place.marker);
   const std::optional<uint32_t> ahead = DistanceAlong(place.marker, place.to);
   if (back && ahead) {
@@ -22,14 +17,14 @@ void PictureList::AddPlace(const PicturePlace& place) {
     whole_ends_.push_back({index, PackedPlace(place.from), PackedPlace(place.to)});
   }
   // Places one after another mostly remove the same markup ("{\f0 " and "}"): it is kept once.
-  const std::string_view last = std::string_view(removed_).substr(last_removed_);
-  const bool same = !places_.empty() && last.size() == kept.before + kept.after &&
-                    last.starts_with(place.removed_before) && last.ends_with(place.removed_after);
-  if (!same) {
-    last_removed_ = static_cast<uint32_t>(removed_.size());
+  if (removed_texts_.empty() || RemovedBefore(removed_texts_.back()) != place.removed_before ||
+      RemovedAfter(removed_texts_.back()) != place.removed_after) {
+    removed_texts_.push_back({static_cast<uint32_t>(removed_.size()),
+                              static_cast<uint32_t>(place.removed_before.size()),
+                              static_cast<uint32_t>(place.removed_after.size())});
     removed_.append(place.removed_before).append(place.removed_after);
   }
-  kept.removed = last_removed_;
+  kept.removed = static_cast<uint32_t>(removed_texts_.size() - 1);
   places_.push_back(kept);
   for (const Remark& problem : place.problems) {
     problem_places_.push_back(index);
@@ -55,6 +50,14 @@ PictureCheck PictureList::operator[](size_t i) const {
           picture.first_place, static_cast<uint32_t>(places_end - picture.first_place)};
 }
 
+std::string_view PictureList::RemovedBefore(const Removed& removed) const {
+  return std::string_view(removed_).substr(removed.at, removed.before);
+}
+
+std::string_view PictureList::RemovedAfter(const Removed& removed) const {
+  return std::string_view(removed_).substr(size_t{removed.at} + removed.before, removed.after);
+}
+
 void PictureList::Reserve(size_t pictures, size_t places) {
   pictures_.reserve(pictures);
   places_.reserve(places);
@@ -66,6 +69,7 @@ void PictureList::ShrinkToFit() {
   remarks_.shrink_to_fit();
   places_.shrink_to_fit();
   whole_ends_.shrink_to_fit();
+  removed_texts_.shrink_to_fit();
   removed_.shrink_to_fit();
   problem_places_.shrink_to_fit();
   problems_.shrink_to_fit();
@@ -74,7 +78,6 @@ void PictureList::ShrinkToFit() {
 std::vector<PicturePlace> PictureList::PlacesOf(const PictureCheck& picture) const {
   std::vector<PicturePlace> places;
   places.reserve(picture.places);
-  const std::string_view removed(removed_);
   for (uint32_t i = picture.first_place; i < picture.first_place + picture.places; ++i) {
     const Kept& kept = places_[i];
     const Place marker = kept.marker.Unpacked();
@@ -89,8 +92,8 @@ std::vector<PicturePlace> PictureList::PlacesOf(const PictureCheck& picture) con
     const auto problems = std::equal_range(problem_places_.begin(), problem_places_.end(), i);
     const auto first_problem = static_cast<size_t>(problems.first - problem_places_.begin());
     const auto problem_count = static_cast<size_t>(problems.second - problems.first);
-    places.push_back({marker, from, to, removed.substr(kept.removed, kept.before),
-                      removed.substr(kept.removed + kept.before, kept.after),
+    const Removed& removed = removed_texts_[kept.removed];
+    places.push_back({marker, from, to, RemovedBefore(removed), RemovedAfter(removed),
                       std::span<const Remark>(problems_).subspan(first_problem, problem_count)});
   }
   return places;

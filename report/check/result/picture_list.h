@@ -57,13 +57,17 @@ class PictureList {
   std::vector<PicturePlace> PlacesOf(const PictureCheck& picture) const;
 
  private:
-  // A place in 32 bytes: its ends lie on its marker's line, so many bytes before and after the
+  // A place in 24 bytes: its ends lie on its marker's line, so many bytes before and after the
   // marker, unless the place is among those whose ends are kept whole.
   struct Kept {
     PackedPlace marker;
     uint32_t back = 0, ahead = 0;  // from is so many bytes before the marker, to so many after
-    uint32_t removed = 0;          // where its removed_before begins in removed_, its removed_after right after
-    uint32_t before = 0, after = 0;
+    uint32_t removed = 0;          // into removed_texts_
+  };
+  // A place's removed_before in removed_, its removed_after right after it: kept once for places
+  // one after another that remove the same.
+  struct Removed {
+    uint32_t at = 0, before = 0, after = 0;
   };
   // The ends of a place that stretches over more than its marker's line.
   struct WholeEnds {
@@ -75,14 +79,17 @@ class PictureList {
     uint32_t first_place = 0;
     uint32_t first_remark = 0;
   };
+  std::string_view RemovedBefore(const Removed& removed) const;
+  std::string_view RemovedAfter(const Removed& removed) const;
+
   std::vector<KeptPicture> pictures_;
   toolkit::PackedTexts names_;  // by picture
   std::vector<Remark> remarks_;
   std::vector<Kept> places_;
   uint32_t closed_places_ = 0;         // the places that belong to the pictures added
   std::vector<WholeEnds> whole_ends_;  // in order of their places
+  std::vector<Removed> removed_texts_;
   std::string removed_;
-  uint32_t last_removed_ = 0;  // where the last place's removed texts begin
   // The problems of the rare places that have any: the place each is about, in order.
   std::vector<uint32_t> problem_places_;
   std::vector<Remark> problems_;
