@@ -343,7 +343,10 @@ TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
   for (const std::string& text : texts) {
     const MarkerOccurrences found = FindLayoutMarkers(text);
     const auto plain = FindLayoutMarkersInPlainText(text);
-    for (const auto& [marker, places] : found) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      const std::string marker(found.Text(i));
+      const std::span<const int32_t> of = found.Of(marker);
+      const std::vector<int32_t> places(of.begin(), of.end());
       std::vector<int32_t> searched;
       for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
         searched.push_back(static_cast<int32_t>(at) + 1);
@@ -353,7 +356,7 @@ TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
       EXPECT_EQ(in_plain == plain.end() ? std::vector<size_t>() : in_plain->second, FindInPlainText(text, marker))
           << marker << " in " << text;
     }
-    for (const auto& entry : plain) EXPECT_TRUE(found.contains(entry.first)) << entry.first;
+    for (const auto& entry : plain) EXPECT_FALSE(found.Of(entry.first).empty()) << entry.first;
   }
   EXPECT_EQ(FindLayoutMarkers(texts[0]).size(), 1u);
   EXPECT_EQ(FindLayoutMarkers(texts[2]).size(), 3u);  // "#aTABLE#", "#TABLEb#" and "#TABLE#"

@@ -58,11 +58,6 @@ std::string_view PictureList::RemovedAfter(const Removed& removed) const {
   return std::string_view(removed_).substr(size_t{removed.at} + removed.before, removed.after);
 }
 
-void PictureList::Reserve(size_t pictures, size_t places) {
-  pictures_.reserve(pictures);
-  places_.reserve(places);
-}
-
 void PictureList::ShrinkToFit() {
   pictures_.shrink_to_fit();
   names_.ShrinkToFit();

@@ -44,8 +44,11 @@ class PictureList {
   void AddPlace(const PicturePlace& place);
   // Adds a picture: its places are those added since the picture before.
   void Add(std::string_view name, const std::vector<Remark>& remarks);
-  // Makes room for so many pictures and places at once, so that adding them grows nothing.
-  void Reserve(size_t pictures, size_t places);
+  // Makes room for so many pictures and places at once, so that adding them grows no list.
+  void Reserve(size_t pictures, size_t places) {
+    pictures_.reserve(pictures);
+    places_.reserve(places);
+  }
   // Gives back the room the adding took beyond what is kept.
   void ShrinkToFit();
 
