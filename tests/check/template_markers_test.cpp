@@ -335,11 +335,18 @@ TEST(Walk, ObservingChangesNothing) {
 // finds: every place of each marker text, overlapping ones too, and in plain text what
 // FindInPlainText gives for it (which passes over a copy that shares the last one's "#").
 TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       "#TABLEa#TABLEa#TABLEa#x",
       "{\\*\\x #PICTUREp#} #PICTUREp#PICTUREp# \\#PICTUREp# #PICTUREq#",
       "#aTABLE#TABLEb# #TA BLEc# #TABLE# {\\b #TABLEd}#",
   };
+  // Many marker texts, each standing several times among the others: the table of their
+  // numbers grows while the places are counted.
+  texts.emplace_back();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 40; ++i)
+      texts.back() += "#PICTUREp" + std::to_string(i) + "# #TABLEt" + std::to_string(i % 7) + "#";
+  }
   for (const std::string& text : texts) {
     const MarkerOccurrences found = FindLayoutMarkers(text);
     const auto plain = FindLayoutMarkersInPlainText(text);
@@ -360,6 +367,7 @@ TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
   }
   EXPECT_EQ(FindLayoutMarkers(texts[0]).size(), 1u);
   EXPECT_EQ(FindLayoutMarkers(texts[2]).size(), 3u);  // "#aTABLE#", "#TABLEb#" and "#TABLE#"
+  EXPECT_EQ(FindLayoutMarkers(texts[3]).size(), 47u);
 }
 
 }  // namespace
