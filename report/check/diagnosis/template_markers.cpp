@@ -3,7 +3,7 @@
 #include "report/check/diagnosis/template_markers.h"
 
 #include <algorithm>
-#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -40,7 +40,7 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
   return MarkerList(markers).Names(kinds);
 }
 
-MarkerOccurrences::MarkerOccurrences(std::string_view text) : text_(text), slots_(16, 0) {
+MarkerOccurrences::MarkerOccurrences(std::string_view text) : text_(text) {
   // The first pass numbers the texts and counts their places, the second puts each place in
   // its text's group: no list of all places with their texts is held.
   std::vector<uint32_t> counts;
@@ -58,37 +58,25 @@ MarkerOccurrences::MarkerOccurrences(std::string_view text) : text_(text), slots
   places_.resize(places);
   std::vector<uint32_t>& next = counts;  // where each text's next place goes
   std::copy(begins_.begin(), begins_.end(), next.begin());
+  const auto text_of = [this](uint32_t i) { return Text(i); };
   VisitLayoutMarkers(text, [&](size_t at, std::string_view marker) {
-    places_[next[slots_[Slot(marker)] - 1]++] = static_cast<int32_t>(at) + 1;
+    places_[next[*numbers_.Find(marker, text_of)]++] = static_cast<int32_t>(at) + 1;
   });
 }
 
-size_t MarkerOccurrences::Slot(std::string_view marker) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t slot = std::hash<std::string_view>{}(marker)&mask;; slot = (slot + 1) & mask) {
-    if (slots_[slot] == 0 || Text(slots_[slot] - 1) == marker) return slot;
-  }
-}
-
 uint32_t MarkerOccurrences::Take(std::string_view marker, size_t at) {
-  size_t slot = Slot(marker);
-  if (slots_[slot] != 0) return slots_[slot] - 1;
-  if (2 * (firsts_.size() + 1) > slots_.size()) {
-    slots_.assign(2 * slots_.size(), 0);
-    for (size_t i = 0; i < firsts_.size(); ++i) slots_[Slot(Text(i))] = static_cast<uint32_t>(i) + 1;
-    slot = Slot(marker);
-  }
+  const auto text_of = [this](uint32_t i) { return Text(i); };
+  if (const std::optional<uint32_t> number = numbers_.Find(marker, text_of)) return *number;
   firsts_.push_back(static_cast<int32_t>(at) + 1);
   lengths_.push_back(static_cast<uint32_t>(marker.size()));
-  slots_[slot] = static_cast<uint32_t>(firsts_.size());
-  return static_cast<uint32_t>(firsts_.size() - 1);
+  return numbers_.Add(text_of);
 }
 
 std::span<const int32_t> MarkerOccurrences::Of(std::string_view marker) const {
-  const uint32_t number = slots_[Slot(marker)];
-  if (number == 0) return {};
-  const size_t begin = begins_[number - 1];
-  const size_t end = number < begins_.size() ? begins_[number] : places_.size();
+  const std::optional<uint32_t> number = numbers_.Find(marker, [this](uint32_t i) { return Text(i); });
+  if (!number) return {};
+  const size_t begin = begins_[*number];
+  const size_t end = *number + 1 < begins_.size() ? begins_[*number + 1] : places_.size();
   return std::span<const int32_t>(places_).subspan(begin, end - begin);
 }
 

@@ -13,6 +13,7 @@
 #include "report/check/reading/places.h"
 #include "report/check/reading/visible_text.h"
 #include "report/check/result/check_result.h"
+#include "toolkit/text_index.h"
 
 namespace report::check {
 
@@ -30,7 +31,7 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
 
 // Where the table and picture marker texts stand in a text (FindLayoutMarkers), kept compact:
 // each place a 32-bit position in one list, grouped by marker text, and each text as where it
-// first stands, found by its hash in a table of numbers; tens of thousands of pictures cost a
+// first stands, found by its bytes (toolkit::TextIndex); tens of thousands of pictures cost a
 // few bytes each, and no string or vector each. The text must outlive it.
 class MarkerOccurrences {
  public:
@@ -43,9 +44,7 @@ class MarkerOccurrences {
  private:
   friend MarkerOccurrences FindLayoutMarkers(std::string_view text);
   explicit MarkerOccurrences(std::string_view text);
-  // The slot of slots_ that holds marker's number, or the empty one it would take.
-  size_t Slot(std::string_view marker) const;
-  // Takes marker as a text of its own, at its 0-based offset, unless it is one already; gives its number.
+  // The number of marker, made the next one, at its 0-based offset, when it is new.
   uint32_t Take(std::string_view marker, size_t at);
 
   std::string_view text_;
@@ -53,7 +52,7 @@ class MarkerOccurrences {
   std::vector<uint32_t> lengths_;  // each text's length
   std::vector<uint32_t> begins_;   // where each text's places begin in places_; they end where the next one's begin
   std::vector<int32_t> places_;    // 1-based, each text's left to right
-  std::vector<uint32_t> slots_;    // a text's number + 1 by its hash, 0 for none: at most half are taken
+  toolkit::TextIndex numbers_;     // the texts' numbers by their bytes
 };
 
 // Every place where a table or picture marker text stands in text, by that text: each "#", the
