@@ -40,39 +40,29 @@ int32_t TableRows(std::span<const std::string_view> lines, size_t index, int32_t
   return TableRows(lines[index], row_count, lines.size() - index - 1);
 }
 
-// The lines the walk goes through, each with the lines after it that it takes as rows. An
-// observer is shown every line by its index in the whole data text, which is then cut into
-// lines at once; vorrel's own walk reads one line at a time and keeps beside it only a table
-// line's rows, so that a data file of millions of short lines costs no list of them.
+// The lines the walk goes through, read one at a time, each with the lines after it that it
+// takes as rows. Only a table line's rows are kept beside it, so that a data file of millions
+// of short lines costs no list of them, observed or not.
 class WalkLines {
  public:
-  WalkLines(std::string_view data, bool cut_at_once)
-      : reader_(data), count_(DataLineCount(data)), cut_at_once_(cut_at_once) {
-    if (cut_at_once_) {
-      window_ = DataLines(data);
-    } else {
-      window_.reserve(1);  // so that a line without rows always finds its room
-    }
+  explicit WalkLines(std::string_view data) : reader_(data), count_(DataLineCount(data)) {
+    window_.reserve(1);  // so that a line without rows always finds its room
   }
 
   // Moves to the next line, after the one before and its rows; false after the last line.
   // Out of memory for a table line's rows, the line is still read and its rows passed over:
   // RowsLost() then says so.
   bool Next() {
-    if (cut_at_once_) {
-      index_ = started_ ? index_ + 1 + rows_ : 0;
-      started_ = true;
-      rows_ = 0;
-      return index_ < window_.size();
-    }
     if (!reader_.HasMore()) return false;
+    index_ = read_;
     const std::string_view line = reader_.Next();
     ++read_;
-    rows_ = KindOf(line) == LineKind::kTable ? static_cast<size_t>(TableRows(line, RowCount(line), count_ - read_)) : 0;
+    const size_t rows =
+        KindOf(line) == LineKind::kTable ? static_cast<size_t>(TableRows(line, RowCount(line), count_ - read_)) : 0;
     rows_lost_ = false;
     window_.clear();
     window_.push_back(line);
-    for (size_t k = 0; k < rows_; ++k) {
+    for (size_t k = 0; k < rows; ++k) {
       const std::string_view row = reader_.Next();  // read whether or not it finds room
       try {
         if (!rows_lost_) window_.push_back(row);
@@ -80,26 +70,20 @@ class WalkLines {
         rows_lost_ = true;
       }
     }
-    read_ += rows_;
+    read_ += rows;
     return true;
   }
 
-  // The lines the current one stands among, and its index there (its rows follow it).
-  std::span<const std::string_view> Lines() const { return window_; }
-  size_t Index() const { return cut_at_once_ ? index_ : 0; }
+  // The current line, then its rows, and where it stands in the data text.
+  WalkLine Line() const { return {window_, index_, count_}; }
   bool RowsLost() const { return rows_lost_; }
-  // How many rows the current line takes: set by the walk once its request is read.
-  void SetRows(size_t rows) { rows_ = rows; }
 
  private:
   DataLineReader reader_;
   size_t count_;
-  bool cut_at_once_;
   std::vector<std::string_view> window_;
-  size_t index_ = 0;
-  size_t read_ = 0;  // lines read so far, rows included
-  size_t rows_ = 0;
-  bool started_ = false;
+  size_t index_ = 0;  // the current line's among all lines
+  size_t read_ = 0;   // lines read so far, rows included
   bool rows_lost_ = false;
 };
 
@@ -171,13 +155,13 @@ void ApplyLine(std::string& templ, std::span<const std::string_view> lines, size
 }
 
 std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer) {
-  WalkLines walk(data, observer != nullptr);
+  WalkLines walk(data);
   // Field, table and picture lines are done through one index of the text (FieldLines), which
   // hands a line the index cannot do to its operation on the flat text.
   FieldLines fields(templ, data);
   while (walk.Next()) {
-    const std::span<const std::string_view> lines = walk.Lines();
-    const size_t index = walk.Index();
+    const WalkLine at = walk.Line();
+    const std::span<const std::string_view> lines = at.lines;  // the line, then its rows
     LineRequest request;
     LineOutcome outcome;
     // Out of memory the line does nothing: the template stays as its operation left it, and
@@ -186,25 +170,24 @@ std::string ApplyData(std::string templ, std::string_view data, WalkObserver* ob
     // and a path.
     try {
       if (walk.RowsLost()) throw std::bad_alloc();
-      request = ReadLine(lines, index);
+      request = ReadLine(lines, 0);
       if (request.kind == LineKind::kField) {
-        fields.Fill(lines[index], observer != nullptr ? &outcome.fills : nullptr);
+        fields.Fill(lines[0], observer != nullptr ? &outcome.fills : nullptr);
         outcome.applied = true;
       } else if (request.kind == LineKind::kTable && request.row_count != 0 && !request.name.empty()) {
-        fields.Table(lines[index], request.name, lines.subspan(index + 1, static_cast<size_t>(request.rows)),
+        fields.Table(lines[0], request.name, lines.subspan(1, static_cast<size_t>(request.rows)),
                      observer != nullptr ? &outcome.table : nullptr);
         outcome.applied = true;
       } else if (request.kind == LineKind::kPicture && !toolkit::IsEmpty(request.name)) {
-        fields.Picture(lines[index], request.name, request.path, observer != nullptr ? &outcome.picture : nullptr);
+        fields.Picture(lines[0], request.name, request.path, observer != nullptr ? &outcome.picture : nullptr);
         outcome.applied = true;
       }
     } catch (const std::bad_alloc&) {
       outcome.out_of_memory = true;
-      request.kind = KindOf(lines[index]);
-      request.rows = static_cast<int32_t>(walk.RowsLost() ? 0 : RowsTaken(lines, index));
+      request.kind = KindOf(lines[0]);
+      request.rows = static_cast<int32_t>(walk.RowsLost() ? 0 : RowsTaken(lines, 0));
     }
-    if (observer != nullptr) observer->Line(lines, index, request, outcome);
-    walk.SetRows(static_cast<size_t>(request.rows));
+    if (observer != nullptr) observer->Line(at, request, outcome);
   }
   fields.Flush();
   return templ;

@@ -46,14 +46,19 @@ struct LineOutcome {
   PictureSeen picture;
 };
 
-// Shown each line of the walk after its operation, with the request and the outcome; the
-// lines are the data text's (a table line's rows follow lines[index]). What it throws comes
-// through ApplyData.
+// A line of the walk as an observer is shown it: with its rows, and where it stands.
+struct WalkLine {
+  std::span<const std::string_view> lines;  // the line, then the rows it takes (a table line's)
+  size_t index = 0;                         // the line's 0-based index among the data text's lines
+  size_t count = 0;                         // how many lines the data text has (DataLineCount)
+};
+
+// Shown each line of the walk after its operation, with the request and the outcome. What it
+// throws comes through ApplyData.
 class WalkObserver {
  public:
   virtual ~WalkObserver() = default;
-  virtual void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
-                    const LineOutcome& outcome) = 0;
+  virtual void Line(const WalkLine& line, const LineRequest& request, const LineOutcome& outcome) = 0;
 };
 
 // How many lines after lines[index] the walk passes over as its rows: a table line's, 0 for
@@ -79,9 +84,9 @@ LineRequest ReadLine(std::span<const std::string_view> lines, size_t index);
 // nothing more. Field, table and picture lines are done through one index of the text
 // (FieldLines), with the same bytes as doing each on the flat text. With an observer the
 // operations also gather what they did (the text they leave is the same), and the observer is
-// shown every line; without one the data text is read a line at a time, with no list of its
-// lines. std::bad_alloc comes through only when the data text cannot be cut into lines (or room
-// for one line be had), or from the observer.
+// shown every line. The data text is read a line at a time, with no list of its lines.
+// std::bad_alloc comes through only when room for one line cannot be had, or from the
+// observer.
 std::string ApplyData(std::string templ, std::string_view data, WalkObserver* observer = nullptr);
 
 // The whole run over arguments: data file, template and report (later ones ignored).

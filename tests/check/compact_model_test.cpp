@@ -175,6 +175,84 @@ TEST(PictureList, GivesEachPictureItsOwnPlaces) {
   EXPECT_EQ(ProblemCount(result), 2);
 }
 
+// A place comes back as it was added, whether its ends lie on its marker's line (kept as
+// distances from it) or on other lines (kept whole), and whether its removed texts are those
+// of the place before (kept once), the same bytes split otherwise, or texts of their own.
+TEST(PictureList, GivesBackEachPlaceAsAdded) {
+  const std::vector<Remark> problem = {{true, "p"}};
+  const std::vector<PicturePlace> added = {
+      {{10, 1, 11}, {5, 1, 6}, {25, 1, 26}, "ab", "c", {}},
+      {{40, 2, 3}, {36, 1, 30}, {60, 3, 4}, "a", "bc", problem},  // the ends on other lines
+      {{70, 3, 14}, {69, 3, 13}, {80, 3, 24}, "ab", "c", {}},
+      {{90, 3, 34}, {88, 3, 32}, {100, 3, 44}, "ab", "c", {}},
+      {{120, 4, 2}, {119, 4, 1}, {130, 5, 1}, "", "", {}},  // to alone on another line
+  };
+  PictureList pictures;
+  for (size_t i = 0; i < added.size(); ++i) {
+    pictures.AddPlace(added[i]);
+    if (i == 1 || i == 4) pictures.Add(i == 1 ? "a" : "b", {});
+  }
+  pictures.ShrinkToFit();
+  std::vector<PicturePlace> places = pictures.PlacesOf(pictures[0]);
+  for (const PicturePlace& place : pictures.PlacesOf(pictures[1])) places.push_back(place);
+  ASSERT_EQ(places.size(), added.size());
+  for (size_t i = 0; i < added.size(); ++i) {
+    EXPECT_EQ(places[i].marker, added[i].marker) << i;
+    EXPECT_EQ(places[i].from, added[i].from) << i;
+    EXPECT_EQ(places[i].to, added[i].to) << i;
+    EXPECT_EQ(places[i].removed_before, added[i].removed_before) << i;
+    EXPECT_EQ(places[i].removed_after, added[i].removed_after) << i;
+    EXPECT_EQ(places[i].problems.size(), added[i].problems.size()) << i;
+  }
+}
+
+// A table comes back as it was added, its row's texts shared with the table before where they
+// are the same and its own where they are not, its places on one line or on several.
+TEST(TableList, GivesBackEachTableAsAdded) {
+  std::vector<TableCheck> added(3);
+  const std::vector<Remark> remarks = {{true, "r"}};
+  const std::string_view row = "\\ltrrow {#V#}\\cell\\row";
+  for (size_t i = 0; i < added.size(); ++i) {
+    TableCheck& table = added[i];
+    table.name = i == 0 ? "t0" : i == 1 ? "t1" : "t2";
+    table.row_template = i < 2 ? row : "\\ltrrow {#W#}\\cell\\row";
+    table.row_start_text = i < 2 ? row.substr(0, 8) : "x";
+    table.text_after_row = i == 2 ? "after" : "";
+    table.open_groups_per_row = -static_cast<int64_t>(i);
+    table.rows_per_copy = static_cast<int32_t>(i) + 1;
+    table.region_from = {static_cast<int64_t>(100 * i), static_cast<int32_t>(i) + 1, 7};
+    // The second table's places lie on one line, the others' region ends on the next line.
+    table.region_to =
+        i == 1 ? Place{150, 2, 57} : Place{static_cast<int64_t>(100 * i) + 50, static_cast<int32_t>(i) + 2, 3};
+    table.row_start = {static_cast<int64_t>(100 * i) + 20, static_cast<int32_t>(i) + 1, 27};
+    table.passed_over = i == 2 ? 1 : 0;
+    if (i == 2) {
+      table.step = TableLayoutStep::kNoRowStart;
+      table.remarks = remarks;
+    }
+  }
+  TableList tables;
+  for (const TableCheck& table : added) tables.Add(table);
+  tables.ShrinkToFit();
+  ASSERT_EQ(tables.size(), added.size());
+  for (size_t i = 0; i < added.size(); ++i) {
+    const TableCheck table = tables[i];
+    const TableCheck& want = added[i];
+    EXPECT_EQ(table.name, want.name);
+    EXPECT_EQ(table.step, want.step) << i;
+    EXPECT_EQ(table.row_template, want.row_template) << i;
+    EXPECT_EQ(table.row_start_text, want.row_start_text) << i;
+    EXPECT_EQ(table.text_after_row, want.text_after_row) << i;
+    EXPECT_EQ(table.open_groups_per_row, want.open_groups_per_row) << i;
+    EXPECT_EQ(table.rows_per_copy, want.rows_per_copy) << i;
+    EXPECT_EQ(table.region_from, want.region_from) << i;
+    EXPECT_EQ(table.region_to, want.region_to) << i;
+    EXPECT_EQ(table.row_start, want.row_start) << i;
+    EXPECT_EQ(table.passed_over, want.passed_over) << i;
+    EXPECT_EQ(table.remarks.size(), want.remarks.size()) << i;
+  }
+}
+
 // The tables kept in one list: each gets back its own texts and remarks, with a table not
 // found (its remark kept as a sentence) between two found ones (their texts kept as bytes).
 TEST(TableList, GivesEachTableItsOwnTextsAndRemarks) {

@@ -324,9 +324,7 @@ TEST(Walk, ObservingChangesNothing) {
       "{\\rtlch\\f0 #ITEM1#\\cell}{\\rtlch\\f0 #ITEM2#\\cell}\\row {\\rtlch\\f0 \\fs20 #ItemsTABLE#}\\par #NAME# #S1#}";
   const std::string data = "NAME:x\r\nTABLE:Items:2\r\nITEM:a,b\r\nITEM:c,d\r\nS:1,2\r\nTABLE: :1\r\nPICTURE:p:none";
   struct Seen : WalkObserver {
-    void Line(std::span<const std::string_view>, size_t index, const LineRequest&, const LineOutcome&) override {
-      indexes.push_back(index);
-    }
+    void Line(const WalkLine& line, const LineRequest&, const LineOutcome&) override { indexes.push_back(line.index); }
     std::vector<size_t> indexes;
   } seen;
   EXPECT_EQ(ApplyData(templ, data, &seen), ApplyData(templ, data));
@@ -337,15 +335,25 @@ TEST(Walk, ObservingChangesNothing) {
 // finds: every place of each marker text, overlapping ones too, and in plain text what
 // FindInPlainText gives for it (which passes over a copy that shares the last one's "#").
 TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       "#TABLEa#TABLEa#TABLEa#x",
       "{\\*\\x #PICTUREp#} #PICTUREp#PICTUREp# \\#PICTUREp# #PICTUREq#",
       "#aTABLE#TABLEb# #TA BLEc# #TABLE# {\\b #TABLEd}#",
   };
+  // Many marker texts, each standing several times among the others: the table of their
+  // numbers grows while the places are counted.
+  texts.emplace_back();
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 40; ++i)
+      texts.back() += "#PICTUREp" + std::to_string(i) + "# #TABLEt" + std::to_string(i % 7) + "#";
+  }
   for (const std::string& text : texts) {
     const MarkerOccurrences found = FindLayoutMarkers(text);
     const auto plain = FindLayoutMarkersInPlainText(text);
-    for (const auto& [marker, places] : found) {
+    for (size_t i = 0; i < found.size(); ++i) {
+      const std::string marker(found.Text(i));
+      const std::span<const int32_t> of = found.Of(marker);
+      const std::vector<int32_t> places(of.begin(), of.end());
       std::vector<int32_t> searched;
       for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
         searched.push_back(static_cast<int32_t>(at) + 1);
@@ -355,10 +363,11 @@ TEST(LayoutMarkers, FoundAsASearchForEachFindsThem) {
       EXPECT_EQ(in_plain == plain.end() ? std::vector<size_t>() : in_plain->second, FindInPlainText(text, marker))
           << marker << " in " << text;
     }
-    for (const auto& entry : plain) EXPECT_TRUE(found.contains(entry.first)) << entry.first;
+    for (const auto& entry : plain) EXPECT_FALSE(found.Of(entry.first).empty()) << entry.first;
   }
   EXPECT_EQ(FindLayoutMarkers(texts[0]).size(), 1u);
   EXPECT_EQ(FindLayoutMarkers(texts[2]).size(), 3u);  // "#aTABLE#", "#TABLEb#" and "#TABLE#"
+  EXPECT_EQ(FindLayoutMarkers(texts[3]).size(), 47u);
 }
 
 }  // namespace

@@ -374,8 +374,7 @@ struct RunInput {
 
 // Counts the lines it is shown and those that ran out of memory, allocating nothing itself.
 struct LineCounter : report::WalkObserver {
-  void Line(std::span<const std::string_view>, size_t, const report::LineRequest&,
-            const report::LineOutcome& outcome) override {
+  void Line(const report::WalkLine&, const report::LineRequest&, const report::LineOutcome& outcome) override {
     ++lines;
     ran_out += outcome.out_of_memory ? 1 : 0;
   }
@@ -390,11 +389,9 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
   const RunData data = MakeRunData(folder.Put("logo.png", kPicture));
   const std::vector<std::string> one_lost = RunOutcomes(data, false);
   const std::vector<std::string> rest_lost = RunOutcomes(data, true);
-  // The allocations that cutting the data text into lines makes come first in the walk.
+  // The walk's first allocation is the room for one line, the only one it lets through.
   const std::string data_text = Join(data.lines);
-  fault::FailAllocation(0);
-  (void)report::DataLines(data_text);
-  const uint64_t cutting = fault::Allocations();
+  constexpr uint64_t kRoomForALine = 1;
   const size_t steps = data.lines.size() - 2;  // the table line takes its two rows
   for (const bool observed : {false, true}) {
     SCOPED_TRACE(observed ? "observed" : "not observed");
@@ -406,12 +403,12 @@ TEST(ExhaustedMemory, TheWalkLosesOnlyTheFailedLine) {
           try {
             return report::ApplyData(std::move(in.templ), std::move(in.data), observed ? &counter : nullptr);
           } catch (const std::bad_alloc&) {
-            return std::string("(no lines)");  // allowed only while the data text is cut
+            return std::string("(no lines)");  // allowed only for the room for one line
           }
         },
         [&](const Outcome<std::string>& outcome) {
           if (outcome.result == "(no lines)") {
-            EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
+            EXPECT_LE(outcome.k, kRoomForALine) << "std::bad_alloc escaped a line of the walk";
             return;
           }
           ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);
@@ -464,9 +461,7 @@ TEST(ExhaustedMemory, FieldLinesThroughTheIndexLoseOnlyTheFailedLine) {
   const std::vector<std::string> one_lost = RunOutcomes(data, false, templ);
   const std::vector<std::string> rest_lost = RunOutcomes(data, true, templ);
   const std::string data_text = Join(data.lines);
-  fault::FailAllocation(0);
-  (void)report::DataLines(data_text);
-  const uint64_t cutting = fault::Allocations();
+  constexpr uint64_t kRoomForALine = 1;
   ForEveryFailure(
       RunInput{templ, data_text},
       [](RunInput in) {
@@ -478,7 +473,7 @@ TEST(ExhaustedMemory, FieldLinesThroughTheIndexLoseOnlyTheFailedLine) {
       },
       [&](const Outcome<std::string>& outcome) {
         if (outcome.result == "(no lines)") {
-          EXPECT_LE(outcome.k, cutting) << "std::bad_alloc escaped a line of the walk";
+          EXPECT_LE(outcome.k, kRoomForALine) << "std::bad_alloc escaped a line of the walk";
           return;
         }
         ExpectOneOf(outcome, outcome.persistent ? rest_lost : one_lost);

@@ -75,9 +75,8 @@ struct Recorder : WalkObserver {
     LineRequest request;
     LineOutcome outcome;
   };
-  void Line(std::span<const std::string_view>, size_t index, const LineRequest& request,
-            const LineOutcome& outcome) override {
-    seen.push_back({index, request, outcome});
+  void Line(const WalkLine& line, const LineRequest& request, const LineOutcome& outcome) override {
+    seen.push_back({line.index, request, outcome});
   }
   std::vector<Seen> seen;
 };

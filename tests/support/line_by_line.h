@@ -88,8 +88,7 @@ inline bool SameSeen(const report::LineOutcome& a, const report::LineOutcome& b)
 // Gathers what the walk's table and picture lines met, in the order of the lines.
 class SeenLines final : public report::WalkObserver {
  public:
-  void Line(std::span<const std::string_view>, size_t, const report::LineRequest& request,
-            const report::LineOutcome& outcome) override {
+  void Line(const report::WalkLine&, const report::LineRequest& request, const report::LineOutcome& outcome) override {
     if (outcome.applied && (request.kind == report::LineKind::kTable || request.kind == report::LineKind::kPicture)) {
       seen.push_back(outcome);
     }

@@ -325,10 +325,11 @@ TableList CheckTables(std::string_view text, const MarkerList& markers, const Pl
   if (names.empty()) return {};
   const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   const auto first = [&occurrences](const std::string& marker) {
-    const auto found = occurrences.find(marker);
-    return found == occurrences.end() ? 0 : found->second.front();
+    const std::span<const int32_t> places = occurrences.Of(marker);
+    return places.empty() ? 0 : places.front();
   };
   TableList tables;
+  tables.Reserve(names.size());  // room made at once leaves no grown list behind in the heap
   for (const std::string& name : names) {
     const int32_t start = first(TableStartMarker(name));
     const TableLayout layout = FindTableLayout(text, name, start, start == 0 ? 0 : first(TableEndMarker(name)));
@@ -341,16 +342,14 @@ TableList CheckTables(std::string_view text, const MarkerList& markers, const Pl
 PictureList CheckPictures(std::string_view text, const MarkerList& markers, const Places& places) {
   const std::vector<std::string> names = markers.Names({MarkerKind::kPicture});
   if (names.empty()) return {};
-  MarkerOccurrences occurrences = FindLayoutMarkers(text);
+  const MarkerOccurrences occurrences = FindLayoutMarkers(text);
   PictureList pictures;
-  for (const std::string& name : names) {
-    const auto found = occurrences.find(PictureMarker(name));
-    const bool any = found != occurrences.end();
-    CheckPicture(text, name, places, any ? std::span<const int32_t>(found->second) : std::span<const int32_t>(),
-                 pictures);
-    // Each marker's occurrences are asked for once: they go as soon as they are checked.
-    if (any) occurrences.erase(found);
-  }
+  // A place holds at least one marker: there are no more places than markers. Room made at
+  // once leaves no grown list behind in the heap.
+  size_t markers_found = 0;
+  for (const std::string& name : names) markers_found += occurrences.Of(PictureMarker(name)).size();
+  pictures.Reserve(names.size(), markers_found);
+  for (const std::string& name : names) CheckPicture(text, name, places, occurrences.Of(PictureMarker(name)), pictures);
   pictures.ShrinkToFit();
   return pictures;
 }

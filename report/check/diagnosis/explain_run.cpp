@@ -115,8 +115,7 @@ void DescribeField(std::string_view line, const LineRequest& request, const Line
 }
 
 // The layout is what the search found in the text the line was handed.
-void DescribeTable(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
-                   const LineOutcome& outcome, LineCheck& check) {
+void DescribeTable(const WalkLine& at, const LineRequest& request, const LineOutcome& outcome, LineCheck& check) {
   const TableLayout& layout = outcome.table.layout;
   if (request.row_count == 0) {
     check.remarks.push_back({true, "the row count " + Quote(request.count) +
@@ -145,7 +144,7 @@ void DescribeTable(std::span<const std::string_view> lines, size_t index, const 
         {true, "table " + request.name + ": the table line is the last line, so the table is removed"});
     return;
   }
-  const size_t first = index + 2;  // 1-based line of the first row
+  const size_t first = at.index + 2;  // 1-based line of the first row
   if (outcome.table.gave_up) {
     check.remarks.push_back({true, "table " + request.name + ": a pass was given up (" + std::string(kGivenUp) +
                                        "), after " + Counted(outcome.table.passes, "pass") + " that vorrel keeps"});
@@ -155,7 +154,8 @@ void DescribeTable(std::span<const std::string_view> lines, size_t index, const 
                                         ") in " + Counted(outcome.table.passes, "pass")});
   }
   if (request.row_count > request.rows) {
-    const bool empty_last = index + request.rows + 1 == lines.size() && lines.back().empty();
+    // All the lines after it are taken: the data text's last line is the last row.
+    const bool empty_last = at.index + request.rows + 1 == at.count && at.lines.back().empty();
     check.remarks.push_back({true, "the line asks for " + Counted(request.row_count, "row") + " but only " +
                                        std::to_string(request.rows) + " lines follow: all of them are taken" +
                                        (empty_last ? ", the empty last line included" : "")});
@@ -164,7 +164,7 @@ void DescribeTable(std::span<const std::string_view> lines, size_t index, const 
   // nothing are named, the rest counted.
   size_t unfilled_rows = 0;
   for (int32_t r = 0; r < request.rows; ++r) {
-    const std::string_view row = lines[index + 1 + static_cast<size_t>(r)];
+    const std::string_view row = at.lines[1 + static_cast<size_t>(r)];
     std::vector<MarkerFill> fills;
     FillField(layout.row_template, row, &fills);
     const bool fills_something =
@@ -381,13 +381,12 @@ class RunExplainer : public WalkObserver {
   RunExplainer(RunCheck& run, const std::vector<std::string>& split, const MarkerList& markers)
       : run_(run), split_(split), plain_keys_(markers.Names({MarkerKind::kField})) {}
 
-  void Line(std::span<const std::string_view> lines, size_t index, const LineRequest& request,
-            const LineOutcome& outcome) override {
-    if (!entries_) entries_.emplace(run_, lines.size());
+  void Line(const WalkLine& at, const LineRequest& request, const LineOutcome& outcome) override {
+    if (!entries_) entries_.emplace(run_, at.count);
     LineCheck check;
-    check.line = static_cast<int32_t>(index + 1);
+    check.line = static_cast<int32_t>(at.index + 1);
     check.last = check.line;
-    check.text = lines[index];
+    check.text = at.lines[0];
     check.kind = request.kind;
     check.applied = outcome.applied;
     if (outcome.out_of_memory) {
@@ -401,26 +400,27 @@ class RunExplainer : public WalkObserver {
           check.remarks.push_back({false, "comment"});
           break;
         case LineKind::kTable:
-          DescribeTable(lines, index, request, outcome, check);
+          DescribeTable(at, request, outcome, check);
           break;
         case LineKind::kPicture:
           DescribePicture(request, outcome, check);
           break;
         case LineKind::kField:
-          DescribeField(lines[index], request, outcome, split_, plain_keys_, check);
+          DescribeField(at.lines[0], request, outcome, split_, plain_keys_, check);
           break;
       }
     }
     // The line and its rows go into the report as they are, in the template's code page.
     if (run_.code_page != 65001 && request.kind != LineKind::kComment) {
-      for (size_t k = index; k <= index + static_cast<size_t>(request.rows); ++k) {
-        if (!LooksLikeUtf8(lines[k])) continue;
+      for (size_t k = 0; k <= static_cast<size_t>(request.rows); ++k) {
+        if (!LooksLikeUtf8(at.lines[k])) continue;
+        const size_t line = at.index + k + 1;  // 1-based
         if (run_.utf8_lines.size() < kListedUtf8) {
-          run_.utf8_lines.push_back(static_cast<int32_t>(k + 1));
+          run_.utf8_lines.push_back(static_cast<int32_t>(line));
         } else {
           ++run_.utf8_lines_not_listed;
         }
-        const std::string which = k == index ? "the line" : "line " + std::to_string(k + 1) + ", a row,";
+        const std::string which = k == 0 ? "the line" : "line " + std::to_string(line) + ", a row,";
         check.remarks.push_back({true, which + " looks like UTF-8, but the template's code page is " +
                                            (run_.code_page ? std::to_string(*run_.code_page) : "not named") +
                                            ": save the data file in that code page"});

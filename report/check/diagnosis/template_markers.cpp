@@ -3,6 +3,8 @@
 #include "report/check/diagnosis/template_markers.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -38,13 +40,47 @@ std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::i
   return MarkerList(markers).Names(kinds);
 }
 
-MarkerOccurrences FindLayoutMarkers(std::string_view text) {
-  MarkerOccurrences found;
-  VisitLayoutMarkers(text, [&found](size_t at, std::string_view marker) {
-    found[std::string(marker)].push_back(static_cast<int32_t>(at) + 1);
+MarkerOccurrences::MarkerOccurrences(std::string_view text) : text_(text) {
+  // The first pass numbers the texts and counts their places, the second puts each place in
+  // its text's group: no list of all places with their texts is held.
+  std::vector<uint32_t> counts;
+  VisitLayoutMarkers(text, [&](size_t at, std::string_view marker) {
+    const uint32_t number = Take(marker, at);
+    if (number == counts.size()) counts.push_back(0);
+    ++counts[number];
   });
-  return found;
+  begins_.reserve(counts.size());
+  uint32_t places = 0;
+  for (const uint32_t count : counts) {
+    begins_.push_back(places);
+    places += count;
+  }
+  places_.resize(places);
+  std::vector<uint32_t>& next = counts;  // where each text's next place goes
+  std::copy(begins_.begin(), begins_.end(), next.begin());
+  const auto text_of = [this](uint32_t i) { return Text(i); };
+  VisitLayoutMarkers(text, [&](size_t at, std::string_view marker) {
+    places_[next[*numbers_.Find(marker, text_of)]++] = static_cast<int32_t>(at) + 1;
+  });
 }
+
+uint32_t MarkerOccurrences::Take(std::string_view marker, size_t at) {
+  const auto text_of = [this](uint32_t i) { return Text(i); };
+  if (const std::optional<uint32_t> number = numbers_.Find(marker, text_of)) return *number;
+  firsts_.push_back(static_cast<int32_t>(at) + 1);
+  lengths_.push_back(static_cast<uint32_t>(marker.size()));
+  return numbers_.Add(text_of);
+}
+
+std::span<const int32_t> MarkerOccurrences::Of(std::string_view marker) const {
+  const std::optional<uint32_t> number = numbers_.Find(marker, [this](uint32_t i) { return Text(i); });
+  if (!number) return {};
+  const size_t begin = begins_[*number];
+  const size_t end = *number + 1 < begins_.size() ? begins_[*number + 1] : places_.size();
+  return std::span<const int32_t>(places_).subspan(begin, end - begin);
+}
+
+MarkerOccurrences FindLayoutMarkers(std::string_view text) { return MarkerOccurrences(text); }
 
 std::vector<Remark> WriterQuirks(std::string_view rtf, const Places& places) {
   std::vector<Remark> remarks;

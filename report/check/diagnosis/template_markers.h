@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "report/check/reading/places.h"
 #include "report/check/reading/visible_text.h"
 #include "report/check/result/check_result.h"
+#include "toolkit/text_index.h"
 
 namespace report::check {
 
@@ -28,12 +29,37 @@ MarkerList ListMarkers(std::string_view text, const Places& places, bool* may_ho
 // Example: for "#TABLEA# #PICTUREp# #ATABLE# #TABLEB#" and both table kinds, "A" and "B".
 std::vector<std::string> NamesOf(const std::vector<FoundMarker>& markers, std::initializer_list<MarkerKind> kinds);
 
+// Where the table and picture marker texts stand in a text (FindLayoutMarkers), kept compact:
+// each place a 32-bit position in one list, grouped by marker text, and each text as where it
+// first stands, found by its bytes (toolkit::TextIndex); tens of thousands of pictures cost a
+// few bytes each, and no string or vector each. The text must outlive it.
+class MarkerOccurrences {
+ public:
+  // The places of marker, left to right; empty where it never stands.
+  std::span<const int32_t> Of(std::string_view marker) const;
+  // How many marker texts stand in the text, and the i'th of them (in no order).
+  size_t size() const { return firsts_.size(); }
+  std::string_view Text(size_t i) const { return text_.substr(static_cast<size_t>(firsts_[i] - 1), lengths_[i]); }
+
+ private:
+  friend MarkerOccurrences FindLayoutMarkers(std::string_view text);
+  explicit MarkerOccurrences(std::string_view text);
+  // The number of marker, made the next one, at its 0-based offset, when it is new.
+  uint32_t Take(std::string_view marker, size_t at);
+
+  std::string_view text_;
+  std::vector<int32_t> firsts_;    // where each text first stands, 1-based
+  std::vector<uint32_t> lengths_;  // each text's length
+  std::vector<uint32_t> begins_;   // where each text's places begin in places_; they end where the next one's begin
+  std::vector<int32_t> places_;    // 1-based, each text's left to right
+  toolkit::TextIndex numbers_;     // the texts' numbers by their bytes
+};
+
 // Every place where a table or picture marker text stands in text, by that text: each "#", the
 // name bytes after it and the "#" that ends them, overlapping ones too, 1-based and left to
-// right, so that each is where FindText from some position finds that marker. One pass
-// replaces a search of the whole text per table and per picture name. Example: in
+// right, so that each is where FindText from some position finds that marker. Two passes
+// replace a search of the whole text per table and per picture name. Example: in
 // "#TABLEa#TABLEa#x" the marker "#TABLEa#" stands at 1 and at 8.
-using MarkerOccurrences = std::unordered_map<std::string, std::vector<int32_t>>;
 MarkerOccurrences FindLayoutMarkers(std::string_view text);
 
 // Markers that the reader sees but that markup, a line break or an escape interrupts in

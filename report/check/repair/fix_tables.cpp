@@ -294,8 +294,8 @@ bool RewriteHolds(std::string_view rtf, const VisibleText& shown, const std::vec
   const size_t begin = stretch.first;
   const size_t end = stretch.second;
   const auto first_before = [&occurrences, begin](const std::string& marker) {
-    const auto found = occurrences.find(marker);
-    return found != occurrences.end() && static_cast<size_t>(found->second.front() - 1) < begin;
+    const std::span<const int32_t> places = occurrences.Of(marker);
+    return !places.empty() && static_cast<size_t>(places.front() - 1) < begin;
   };
   std::string_view before = rtf.substr(begin, end - begin);
   const size_t first_shown = shown.IndexAt(begin);

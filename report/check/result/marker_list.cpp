@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 namespace report::check {
@@ -15,15 +15,17 @@ MarkerList::MarkerList(const std::vector<FoundMarker>& markers) {
 
 void MarkerList::Adding::Add(std::string_view text, const Place& at, int64_t copies) {
   if (copies <= 0) return;
-  auto found = index_.find(text);
-  if (found == index_.end()) {
-    found = index_.emplace(text, static_cast<int32_t>(list_.texts_.Add(text))).first;
+  const auto text_of = [this](uint32_t i) { return list_.texts_[i]; };
+  std::optional<uint32_t> number = index_.Find(text, text_of);
+  if (!number) {
+    list_.texts_.Add(text);
+    number = index_.Add(text_of);
   }
   // A run's count is an int32_t: a longer run is kept as several.
   constexpr int64_t kMostCopies = std::numeric_limits<int32_t>::max();
   for (int64_t done = 0; done < copies;) {
     const int64_t taken = std::min(copies - done, kMostCopies);
-    Run run{at, found->second, static_cast<int32_t>(taken)};
+    Run run{at, static_cast<int32_t>(*number), static_cast<int32_t>(taken)};
     run.at = list_.CopyAt(run, done);
     list_.runs_.push_back(run);
     done += taken;
@@ -54,20 +56,22 @@ FoundMarker MarkerList::Meaning(int32_t i) const {
 
 std::vector<std::string> MarkerList::Names(std::initializer_list<MarkerKind> kinds) const {
   std::vector<std::string> names;
-  std::unordered_set<std::string_view> seen;  // views of the texts' names
+  toolkit::TextIndex seen;  // names by their bytes
+  const auto name_of = [&names](uint32_t i) { return std::string_view(names[i]); };
   for (size_t i = 0; i < texts_.size(); ++i) {
     const MarkerMeaning meaning = ReadMarker(texts_[i]);
-    if (std::find(kinds.begin(), kinds.end(), meaning.kind) != kinds.end() && seen.insert(meaning.name).second) {
-      names.emplace_back(meaning.name);
+    if (std::find(kinds.begin(), kinds.end(), meaning.kind) == kinds.end() || seen.Find(meaning.name, name_of)) {
+      continue;
     }
+    names.emplace_back(meaning.name);
+    seen.Add(name_of);
   }
   return names;
 }
 
 Place MarkerList::CopyAt(const Run& run, int64_t copy) const {
   const int64_t step = copy * static_cast<int64_t>(texts_[static_cast<size_t>(run.text)].size());
-  // As Places counts a column: the offset from the line's start, kept in an int32_t.
-  return Place{run.at.offset + step, run.at.line, static_cast<int32_t>(run.at.column + step)};
+  return Along(run.at, step);
 }
 
 std::vector<FoundMarker> MarkerList::Between(int64_t first, int64_t last) const {

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "report/check/result/place.h"
 #include "report/rules/markers.h"
 #include "toolkit/packed_texts.h"
+#include "toolkit/text_index.h"
 
 namespace report::check {
 
@@ -38,8 +38,7 @@ class MarkerList {
 
   // Adds markers to the list, after every marker added before: copies of text one after
   // another from at (on one line, as a marker holds no line end). A text is known again by
-  // its bytes, which the adding keeps views of: they must stay while it lasts. When it ends,
-  // the list gives back the room its growth took.
+  // its bytes. When the adding ends, the list gives back the room its growth took.
   class Adding {
    public:
     explicit Adding(MarkerList& list) : list_(list) {}
@@ -50,7 +49,7 @@ class MarkerList {
 
    private:
     MarkerList& list_;
-    std::unordered_map<std::string_view, int32_t> index_;  // list_.texts_ by their bytes
+    toolkit::TextIndex index_;  // list_.texts_ by their bytes
   };
 
   int64_t size() const { return count_; }

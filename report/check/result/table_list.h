@@ -50,12 +50,16 @@ struct TableCheck : TableFacts {
 
 // Every table's check, in order, so that thousands of tables cost no string or vector each: a
 // found table without remarks keeps its places, a few numbers and the bytes of its name, row
-// template, row start and text after the row. Example: Add(t) then list[0] gives back t's
+// template, row start and text after the row, the last three kept once for tables one after
+// another that repeat them. The texts together stay below 4 GiB: they are parts of a
+// template of at most 2^31-1 bytes. Example: Add(t) then list[0] gives back t's
 // fields with views of copies of its texts and remarks.
 class TableList {
  public:
   // Adds a table: its texts and remarks are copied.
   void Add(const TableCheck& table);
+  // Makes room for so many tables at once, so that adding them grows no list of them.
+  void Reserve(size_t tables) { tables_.reserve(tables); }
   // Gives back the room the adding took beyond what is kept.
   void ShrinkToFit();
 
@@ -67,16 +71,42 @@ class TableList {
   std::span<Remark> Remarks(size_t i);
 
  private:
-  struct Kept : TableFacts {
-    size_t texts = 0;  // its name, row template, row start text and text after the row, into texts_
-    uint32_t name = 0, row_template = 0, row_start_text = 0;  // sizes; the text after the row ends the texts
-    uint32_t first_remark = 0;                                // into remarks_, up to the next table's
+  // A text of a table in texts_: where it begins, and its size.
+  struct TextAt {
+    uint32_t at = 0, size = 0;
   };
-  // Where the i'th table's texts and remarks end: where the next one's begin.
-  size_t TextsEnd(size_t i) const;
+  // The texts of a table's row: kept once for tables one after another that repeat them.
+  struct RowTexts {
+    TextAt row_template, row_start_text, text_after_row;
+  };
+  // A table's facts in 52 bytes: its places as where the region begins and how far along its
+  // line the row's start and the region's end lie (kept whole where they lie on other lines),
+  // its name where texts_ holds it, its row's texts by number.
+  struct Kept {
+    uint8_t step = 0;  // a TableLayoutStep
+    bool no_row_end = false, no_row_definition = false, rows_of_the_text = true;
+    int32_t rows_per_copy = 1;
+    int32_t open_groups_per_row = 0;  // of a row template, at most 2^31-1 bytes
+    int32_t passed_over = 0;
+    PackedPlace region_from;
+    uint32_t row_start = 0, region_to = 0;  // bytes after region_from
+    TextAt name;
+    uint32_t row_texts = 0;     // into row_texts_
+    uint32_t first_remark = 0;  // into remarks_, up to the next table's
+  };
+  // The places of a table whose row start or region end lies on another line than its region's start.
+  struct WholePlaces {
+    uint32_t table = 0;
+    PackedPlace region_to, row_start;
+  };
+  TextAt Keep(std::string_view text);
+  std::string_view Text(TextAt text) const { return std::string_view(texts_).substr(text.at, text.size); }
+  // Where the i'th table's remarks end: where the next one's begin.
   size_t RemarksEnd(size_t i) const;
 
   std::vector<Kept> tables_;
+  std::vector<RowTexts> row_texts_;
+  std::vector<WholePlaces> whole_places_;  // in order of their tables
   std::string texts_;
   std::vector<Remark> remarks_;
 };
