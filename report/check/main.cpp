@@ -16,6 +16,7 @@
 #include "report/platform/command_line.h"
 #include "report/platform/console.h"
 #include "report/platform/file_system.h"
+#include "report/platform/memory.h"
 #include "report/rtf_balance.h"
 
 namespace {
@@ -181,6 +182,7 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  report::platform::GiveLargeBlocksBack();
   try {
     // One more than the most that is of use ("--fix --json -- TEMPLATE FIXED"), so that too
     // many can be told apart.
