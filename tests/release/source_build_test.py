@@ -26,8 +26,8 @@ WINDOWS = {"vorrel.exe": "vorrel.exe", "vorrel-check.exe": "vorrel-check.exe", "
 WINDOWS_DOCS = ["README.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "CHANGELOG.md", "include/offset.h"]
 
 
-def run(command):
-    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True)
+def run(command, env=None):
+    result = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, env=env)
     text = (result.stdout + result.stderr).decode("utf-8", "replace")
     check(result.returncode == 0, f"{' '.join(command)}: exit code {result.returncode}\n{text}")
     return text
@@ -35,7 +35,9 @@ def run(command):
 
 def stripped(strip, path, work):
     copy = os.path.join(work, "stripped")
-    run([strip, "-o", copy, path])
+    # Stripping dates a Windows file by the clock unless SOURCE_DATE_EPOCH gives a date: the two
+    # files compared would differ whenever their strips fell in different seconds.
+    run([strip, "-o", copy, path], env={**os.environ, "SOURCE_DATE_EPOCH": "0"})
     with open(copy, "rb") as f:
         return f.read()
 
