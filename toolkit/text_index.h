@@ -1,9 +1,9 @@
 // Texts numbered 0, 1, 2, ... found again by their bytes, through a table of 32-bit numbers.
 //
 // The texts are the caller's, each seen by its number through text_of(i) (a std::string_view);
-// the index keeps only their numbers, in a table at most half full, so that tens of thousands
-// of texts cost 8 to 16 bytes each and no heap block each, where a hash map of them costs a
-// node and a copy of each.
+// the index keeps only their numbers, in a table at most three quarters full, so that tens of
+// thousands of texts cost 5 to 11 bytes each and no heap block each, where a hash map of them
+// costs a node and a copy of each.
 #pragma once
 
 #include <algorithm>
@@ -32,7 +32,7 @@ class TextIndex {
   // that number. Lets std::bad_alloc through, having numbered nothing.
   template <typename TextOf>
   uint32_t Add(const TextOf& text_of) {
-    if (2 * (size_t{count_} + 1) > slots_.size()) {
+    if (4 * (size_t{count_} + 1) > 3 * slots_.size()) {
       std::vector<uint32_t> slots(std::max<size_t>(16, 2 * slots_.size()), 0);
       slots_.swap(slots);
       for (uint32_t i = 0; i < count_; ++i) slots_[Slot(text_of(i), text_of)] = i + 1;
@@ -42,6 +42,8 @@ class TextIndex {
   }
 
   uint32_t size() const { return count_; }
+  // About how many bytes this holds.
+  size_t Footprint() const { return slots_.capacity() * sizeof(uint32_t); }
 
  private:
   // The slot that holds text's number, or the empty one it would take.
